@@ -1,0 +1,31 @@
+// Small text helpers. g++ 12 has no <format>: use strf (printf rules) for formatted text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvary {
+
+// printf-style formatting into a std::string.
+std::string strf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Length in characters (UTF-8 code points; a stray byte counts as one).
+size_t utf8_length(std::string_view s);
+// The first max_chars characters, never splitting a character.
+std::string utf8_cut(std::string_view s, size_t max_chars);
+// Drops bytes that are not valid UTF-8.
+std::string utf8_sanitize(std::string_view s);
+
+// Trims ASCII white space (space, tab, CR, LF, VT, FF) at both ends.
+std::string trim(std::string_view s);
+std::string to_lower_ascii(std::string_view s);
+bool starts_with(std::string_view s, std::string_view prefix);
+bool ends_with(std::string_view s, std::string_view suffix);
+std::vector<std::string> split(std::string_view s, char sep);
+
+// Strict numeric parses of a whole text: false when the text is not entirely a number.
+bool parse_int(std::string_view s, long long& out);
+bool parse_real(std::string_view s, double& out);
+
+}  // namespace tolvary
