@@ -4,6 +4,7 @@ namespace tolvary {
 
 GameTables GameTables::load(const std::string& resources) {
   GameTables t;
+  t.resources = resources;
   t.species = SpeciesCatalog::load(resources);
   t.balance = CreatureBalance::load(resources);
   return t;

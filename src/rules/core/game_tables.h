@@ -14,6 +14,8 @@ namespace tolvary {
 struct GameTables {
   std::shared_ptr<const SpeciesCatalog> species;
   std::shared_ptr<const CreatureBalance> balance;
+  // Folder the tables loaded on first use come from.
+  std::string resources = resources_dir();
 
   // --- further tables: each area adds its own below (loaded at start, or on first use) ---
 
