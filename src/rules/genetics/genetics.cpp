@@ -115,7 +115,7 @@ const LocusSpec* Genetics::find_locus(std::string_view name) {
   return nullptr;
 }
 
-Genome Genetics::random_genome(const std::vector<std::string>& affinities, int64_t seed) {
+Genome Genetics::random_genome(const SpeciesData* species, int64_t seed) {
   Rng rng(static_cast<uint64_t>(seed));
   Genome genome = Json::object();
   for (const LocusSpec& locus : LOCI) {
@@ -124,17 +124,17 @@ Genome Genetics::random_genome(const std::vector<std::string>& affinities, int64
     genome[std::string(locus.name)] = Json::array({std::string(first), std::string(second)});
   }
   // The affinity pairs were drawn all the same, so the later loci do not depend on the species.
-  fix_affinities(genome, affinities);
+  if (species != nullptr) fix_affinities(genome, *species);
   return genome;
 }
 
-void Genetics::fix_affinities(Genome& genome, const std::vector<std::string>& affinities) {
+void Genetics::fix_affinities(Genome& genome, const SpeciesData& species) {
   if (!genome.is_object()) return;
   const size_t slots[] = {AFFINITY_A_INDEX, AFFINITY_B_INDEX};
-  for (size_t i = 0; i < 2 && i < affinities.size(); ++i) {
+  for (size_t i = 0; i < 2 && i < species.affinities.size(); ++i) {
     const LocusSpec& locus = LOCI[slots[i]];
-    if (find_allele(locus, affinities[i]) != nullptr) {
-      genome[std::string(locus.name)] = twice(affinities[i]);
+    if (find_allele(locus, species.affinities[i]) != nullptr) {
+      genome[std::string(locus.name)] = twice(species.affinities[i]);
     }
   }
 }
@@ -246,14 +246,15 @@ Visual Genetics::visual(const Phenotype& phenotype) {
     for (const HueColor& hue : HUE_COLORS) {
       if (hue.name == name) return hue.color;
     }
-    return Rgb{};  // an unknown hue counts as white
+    return Rgb{1.0, 1.0, 1.0};  // an unknown hue counts as white
   };
   Visual out;
   const Json* hue = find_key(phenotype, "coat_hue");
   const std::string hue_text = hue != nullptr ? to_text(*hue) : "blanc";
   bool first = true;
   for (const std::string& part : split(hue_text, '+')) {
-    out.tint = first ? color_of(part) : lerp_rgb(out.tint, color_of(part), 0.5);
+    const Rgb c = color_of(part);
+    out.tint = first ? c : Rgb{(out.tint.r + c.r) / 2, (out.tint.g + c.g) / 2, (out.tint.b + c.b) / 2};
     first = false;
   }
   out.scale = read_real(phenotype, "body_size", 1.0);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "rules/genetics/genome.h"
-#include "rules/rgb.h"
 
 namespace tolvary {
 
@@ -50,10 +49,11 @@ class Genetics {
   static const LocusSpec* find_locus(std::string_view name);
 
   // A random genome from the seed. The species' first element fixes affinity_a and its second
-  // affinity_b (when they are alleles of those loci); an empty list is "no species".
-  static Genome random_genome(const std::vector<std::string>& affinities, int64_t seed);
-  // Sets the two affinity loci of a genome from the species' elements, as random_genome does.
-  static void fix_affinities(Genome& genome, const std::vector<std::string>& affinities);
+  // affinity_b (when they are alleles of those loci); no species leaves the drawn pairs.
+  static Genome random_genome(const SpeciesData* species, int64_t seed);
+  // Sets the two affinity loci of a genome from the species' elements, as random_genome does;
+  // a value that is not an object is left alone.
+  static void fix_affinities(Genome& genome, const SpeciesData& species);
   // The child of two genomes; a locus either parent lacks (or holds malformed) is left out.
   static CrossResult cross(const Genome& a, const Genome& b, int64_t seed);
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "rules/rgb.h"
+#include "rules/creature/species_data.h"  // Rgb
 
 namespace tolvary {
 
@@ -22,7 +22,7 @@ using Phenotype = Json;
 
 // Drawing parameters read from a phenotype.
 struct Visual {
-  Rgb tint;
+  Rgb tint = {1.0, 1.0, 1.0};
   double scale = 1.0;
   bool glow = false;
 

@@ -18,7 +18,7 @@ Json parse(const char* text) {
 
 // A valid genome with chosen pairs put over a fixed random one.
 Genome with_pairs(const std::map<std::string, std::vector<std::string>>& pairs) {
-  Genome g = Genetics::random_genome({}, 99);
+  Genome g = Genetics::random_genome(nullptr, 99);
   for (const auto& [locus, alleles] : pairs) g[locus] = alleles;
   return g;
 }
@@ -34,7 +34,9 @@ TEST(Genetics, LociInNameOrder) {
 
 // Client and server compute wild genomes and eggs on both ends: these values are frozen.
 TEST(Genetics, GoldenGenome) {
-  EXPECT_EQ(Genetics::random_genome({"Feu", "Eau"}, 20260101), parse(R"({
+  SpeciesData species;
+  species.affinities = {"Feu", "Eau"};
+  EXPECT_EQ(Genetics::random_genome(&species, 20260101), parse(R"({
     "affinity_a": ["Feu", "Feu"], "affinity_b": ["Eau", "Eau"],
     "body_size": ["moyenne", "menue"], "coat_hue": ["azur", "azur"],
     "coat_pattern": ["uni", "taches"], "ear_shape": ["pointues", "pointues"],
@@ -44,8 +46,8 @@ TEST(Genetics, GoldenGenome) {
 }
 
 TEST(Genetics, GoldenCrossWithEarlyMutation) {
-  const Genome a = Genetics::random_genome({}, 1);
-  const Genome b = Genetics::random_genome({}, 2);
+  const Genome a = Genetics::random_genome(nullptr, 1);
+  const Genome b = Genetics::random_genome(nullptr, 2);
   const CrossResult r = Genetics::cross(a, b, 33);
   // The mutation at the third locus leaves the draws of every later locus in place.
   EXPECT_EQ(r.to_dict(), parse(R"({
@@ -62,9 +64,9 @@ TEST(Genetics, GoldenCrossWithEarlyMutation) {
 }
 
 TEST(Genetics, CrossSkipsAMissingLocusWithoutItsDraws) {
-  Genome a = Genetics::random_genome({}, 1);
+  Genome a = Genetics::random_genome(nullptr, 1);
   a.erase("coat_hue");
-  const CrossResult r = Genetics::cross(a, Genetics::random_genome({}, 2), 33);
+  const CrossResult r = Genetics::cross(a, Genetics::random_genome(nullptr, 2), 33);
   // coat_pattern now takes the draws coat_hue would have made.
   EXPECT_EQ(r.genome, parse(R"({
     "affinity_a": ["Lumière", "Nature"], "affinity_b": ["Vent", "Terre"],
@@ -74,7 +76,7 @@ TEST(Genetics, CrossSkipsAMissingLocusWithoutItsDraws) {
     "talent_bias": ["défense", "défense"], "temperament": ["vif", "vif"]})"));
   EXPECT_FALSE(Genetics::is_valid(r.genome));
 
-  Genome three = Genetics::random_genome({}, 2);
+  Genome three = Genetics::random_genome(nullptr, 2);
   three["horns"] = {"aucune", "aucune", "petites"};
   EXPECT_FALSE(Genetics::cross(three, a, 5).genome.contains("horns"));
   EXPECT_TRUE(Genetics::cross(Json("pas un génome"), a, 5).genome.empty());
@@ -82,11 +84,11 @@ TEST(Genetics, CrossSkipsAMissingLocusWithoutItsDraws) {
 
 TEST(Genetics, RandomGenomeIsSeededAndValid) {
   for (int64_t seed : {0LL, 1LL, 4294967295LL, 1LL << 40}) {
-    const Genome g = Genetics::random_genome({}, seed);
+    const Genome g = Genetics::random_genome(nullptr, seed);
     EXPECT_TRUE(Genetics::is_valid(g)) << seed;
-    EXPECT_EQ(g, Genetics::random_genome({}, seed));
+    EXPECT_EQ(g, Genetics::random_genome(nullptr, seed));
   }
-  EXPECT_NE(Genetics::random_genome({}, 1), Genetics::random_genome({}, 2));
+  EXPECT_NE(Genetics::random_genome(nullptr, 1), Genetics::random_genome(nullptr, 2));
 }
 
 TEST(Genetics, DrawsFollowTheWeights) {
@@ -94,7 +96,7 @@ TEST(Genetics, DrawsFollowTheWeights) {
   std::map<std::string, int> hue;
   int glow_alleles = 0;
   for (int seed = 0; seed < n; ++seed) {
-    const Genome g = Genetics::random_genome({}, seed);
+    const Genome g = Genetics::random_genome(nullptr, seed);
     ++hue[g["coat_hue"][0].get<std::string>()];
     for (const Json& allele : g["rare_glow"]) glow_alleles += allele == "oui" ? 1 : 0;
   }
@@ -107,10 +109,16 @@ TEST(Genetics, DrawsFollowTheWeights) {
 
 TEST(Genetics, AffinitiesComeFromTheSpecies) {
   const int64_t seed = 4242;
-  const Genome none = Genetics::random_genome({}, seed);
-  const Genome two = Genetics::random_genome({"Feu", "Eau"}, seed);
-  const Genome one = Genetics::random_genome({"Nature"}, seed);
-  const Genome foreign = Genetics::random_genome({"Eau", "Feu"}, seed);  // not alleles there
+  const Genome none = Genetics::random_genome(nullptr, seed);
+  SpeciesData feu_eau;
+  feu_eau.affinities = {"Feu", "Eau"};
+  const Genome two = Genetics::random_genome(&feu_eau, seed);
+  SpeciesData nature;
+  nature.affinities = {"Nature"};
+  const Genome one = Genetics::random_genome(&nature, seed);
+  SpeciesData swapped;  // elements that are not alleles of their loci
+  swapped.affinities = {"Eau", "Feu"};
+  const Genome foreign = Genetics::random_genome(&swapped, seed);
 
   EXPECT_EQ(two["affinity_a"], Json({"Feu", "Feu"}));
   EXPECT_EQ(two["affinity_b"], Json({"Eau", "Eau"}));
@@ -126,17 +134,19 @@ TEST(Genetics, AffinitiesComeFromTheSpecies) {
   }
 
   Genome fixed = none;
-  Genetics::fix_affinities(fixed, {"Lumière", "Vent"});
+  SpeciesData lumiere_vent;
+  lumiere_vent.affinities = {"Lumière", "Vent"};
+  Genetics::fix_affinities(fixed, lumiere_vent);
   EXPECT_EQ(fixed["affinity_a"], Json({"Lumière", "Lumière"}));
   EXPECT_EQ(fixed["affinity_b"], Json({"Vent", "Vent"}));
   Json not_a_genome = "texte";
-  Genetics::fix_affinities(not_a_genome, {"Feu"});
+  Genetics::fix_affinities(not_a_genome, feu_eau);
   EXPECT_EQ(not_a_genome, "texte");
 }
 
 TEST(Genetics, CrossMutatesAtMostOnceAtTheExpectedRate) {
-  const Genome a = Genetics::random_genome({}, 1);
-  const Genome b = Genetics::random_genome({}, 2);
+  const Genome a = Genetics::random_genome(nullptr, 1);
+  const Genome b = Genetics::random_genome(nullptr, 2);
   const int n = 100000;
   int mutated = 0;
   for (int seed = 1; seed <= n; ++seed) {
