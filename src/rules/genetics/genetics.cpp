@@ -13,7 +13,8 @@ namespace {
 constexpr Allele AFFINITY_A[] = {{"Lumière", 1, 0, 1}, {"Feu", 1, 0, 1}, {"Nature", 1, 0, 1}};
 constexpr Allele AFFINITY_B[] = {
     {"Air", 1, 0, 1}, {"Vent", 1, 0, 1}, {"Terre", 1, 0, 1}, {"Eau", 1, 0, 1}};
-constexpr Allele BODY_SIZE[] = {{"menue", 0, 0.9, 1}, {"moyenne", 0, 1.0, 2}, {"grande", 0, 1.1, 1}};
+constexpr Allele BODY_SIZE[] = {
+    {"menue", 0, 0.9, 1}, {"moyenne", 0, 1.0, 2}, {"grande", 0, 1.1, 1}};
 constexpr Allele COAT_HUE[] = {
     {"azur", 2, 0, 3}, {"ambre", 2, 0, 3}, {"rose", 2, 0, 2}, {"blanc", 1, 0, 2}};
 constexpr Allele COAT_PATTERN[] = {{"uni", 1, 0, 5}, {"taches", 2, 0, 2}, {"rayures", 2, 0, 2}};
@@ -61,7 +62,9 @@ Json twice(std::string_view allele) {
   return Json::array({std::string(allele), std::string(allele)});
 }
 
-double snap(double value) { return std::floor(value / 0.001 + 0.5) * 0.001; }
+double snap(double value) {
+  return std::floor(value / 0.001 + 0.5) * 0.001;
+}
 
 }  // namespace
 
@@ -87,7 +90,9 @@ constinit const std::array<LocusSpec, 12> Genetics::LOCI = {{
     {"temperament", "Tempérament", true, TEMPERAMENT},
 }};
 
-Json Mutation::to_dict() const { return {{"locus", locus}, {"from", from}, {"to", to}}; }
+Json Mutation::to_dict() const {
+  return {{"locus", locus}, {"from", from}, {"to", to}};
+}
 
 Json CrossResult::mutations_list() const {
   Json list = Json::array();
@@ -96,7 +101,8 @@ Json CrossResult::mutations_list() const {
 }
 
 Json CrossResult::to_dict() const {
-  return {{"genome", genome}, {"mutations", mutations_list()}, {"seed", seed}, {"version", version}};
+  return {
+      {"genome", genome}, {"mutations", mutations_list()}, {"seed", seed}, {"version", version}};
 }
 
 const std::vector<std::string>& Genetics::loci() {
@@ -159,7 +165,8 @@ CrossResult Genetics::cross(const Genome& a, const Genome& b, int64_t seed) {
           options.push_back(allele.name);
       }
       const std::string_view chosen = options[rng.next_u32() % options.size()];
-      result.mutations.push_back({std::string(locus.name), to_text(child[side]), std::string(chosen)});
+      result.mutations.push_back(
+          {std::string(locus.name), to_text(child[side]), std::string(chosen)});
       child[side] = std::string(chosen);
     }
     result.genome[std::string(locus.name)] = std::move(child);
@@ -254,7 +261,8 @@ Visual Genetics::visual(const Phenotype& phenotype) {
   bool first = true;
   for (const std::string& part : split(hue_text, '+')) {
     const Rgb c = color_of(part);
-    out.tint = first ? c : Rgb{(out.tint.r + c.r) / 2, (out.tint.g + c.g) / 2, (out.tint.b + c.b) / 2};
+    out.tint =
+        first ? c : Rgb{(out.tint.r + c.r) / 2, (out.tint.g + c.g) / 2, (out.tint.b + c.b) / 2};
     first = false;
   }
   out.scale = read_real(phenotype, "body_size", 1.0);

@@ -28,7 +28,9 @@ double DayCycle::local_hour(double utc, int offset_minutes) {
   return wrap((utc + static_cast<double>(offset_minutes) * 60.0) / 3600.0, 24.0);
 }
 
-bool DayCycle::is_night(double hour) { return hour >= NIGHT_START || hour < NIGHT_END; }
+bool DayCycle::is_night(double hour) {
+  return hour >= NIGHT_START || hour < NIGHT_END;
+}
 
 std::string DayCycle::format_hour(double hour) {
   const double minutes = wrap(std::floor(hour * 60.0), 24.0 * 60.0);

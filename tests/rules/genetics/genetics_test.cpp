@@ -25,8 +25,8 @@ Genome with_pairs(const std::map<std::string, std::vector<std::string>>& pairs) 
 
 TEST(Genetics, LociInNameOrder) {
   const std::vector<std::string> want = {
-      "affinity_a", "affinity_b", "body_size", "coat_hue",  "coat_pattern", "ear_shape",
-      "eye_color",  "horns",      "rare_glow", "tail_shape", "talent_bias", "temperament"};
+      "affinity_a", "affinity_b", "body_size", "coat_hue",   "coat_pattern", "ear_shape",
+      "eye_color",  "horns",      "rare_glow", "tail_shape", "talent_bias",  "temperament"};
   EXPECT_EQ(Genetics::loci(), want);
   EXPECT_EQ(Genetics::find_locus("coat_hue")->label, "Pelage");
   EXPECT_EQ(Genetics::find_locus("pelage"), nullptr);
@@ -192,8 +192,9 @@ TEST(Genetics, Express) {
 }
 
 TEST(Genetics, PhenotypeExpressesEveryLocus) {
-  const Phenotype p = Genetics::phenotype(with_pairs(
-      {{"coat_hue", {"azur", "ambre"}}, {"body_size", {"menue", "moyenne"}}, {"horns", {"petites", "aucune"}}}));
+  const Phenotype p = Genetics::phenotype(with_pairs({{"coat_hue", {"azur", "ambre"}},
+                                                      {"body_size", {"menue", "moyenne"}},
+                                                      {"horns", {"petites", "aucune"}}}));
   EXPECT_EQ(p.size(), 12u);
   EXPECT_EQ(p["coat_hue"], "ambre+azur");
   EXPECT_DOUBLE_EQ(p["body_size"].get<double>(), 0.95);
@@ -319,9 +320,8 @@ TEST(Genetics, IsValid) {
   number["horns"] = {1, "aucune"};
   Genome not_list = good;
   not_list["horns"] = "aucune";
-  for (const Genome& bad :
-       {eleven, three, one, cased, unaccented, other_locus, number, not_list, Json::object(),
-        Json("texte")}) {
+  for (const Genome& bad : {eleven, three, one, cased, unaccented, other_locus, number, not_list,
+                            Json::object(), Json("texte")}) {
     EXPECT_FALSE(Genetics::is_valid(bad)) << bad;
   }
 }

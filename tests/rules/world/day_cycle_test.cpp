@@ -20,11 +20,11 @@ TEST(DayCycle, LocalHourAppliesOffsetAndWraps) {
   const Case cases[] = {
       {0, 0, 0.0},
       {13.5 * 3600, 0, 13.5},
-      {0, 120, 2.0},                       // east of UTC
-      {0, -60, 23.0},                      // west of UTC wraps back a day
-      {3 * 86400.0 + 1800, 60, 1.5},       // whole days drop out
-      {-1800, 0, 23.5},                    // before the epoch
-      {1767225600.0 + 23 * 3600, 330, 4.5} // half-hour zone past midnight
+      {0, 120, 2.0},                        // east of UTC
+      {0, -60, 23.0},                       // west of UTC wraps back a day
+      {3 * 86400.0 + 1800, 60, 1.5},        // whole days drop out
+      {-1800, 0, 23.5},                     // before the epoch
+      {1767225600.0 + 23 * 3600, 330, 4.5}  // half-hour zone past midnight
   };
   for (const Case& c : cases) {
     const double h = DayCycle::local_hour(c.utc, c.offset_minutes);
@@ -43,8 +43,8 @@ TEST(DayCycle, NightBoundaries) {
 
 TEST(DayCycle, FormatHour) {
   const std::pair<double, const char*> cases[] = {
-      {7.5, "07:30"}, {23.999, "23:59"}, {24.0, "00:00"}, {0.0, "00:00"},
-      {13.25, "13:15"}, {49.0, "01:00"}, {-0.5, "23:30"},
+      {7.5, "07:30"},   {23.999, "23:59"}, {24.0, "00:00"}, {0.0, "00:00"},
+      {13.25, "13:15"}, {49.0, "01:00"},   {-0.5, "23:30"},
   };
   for (const auto& [hour, text] : cases) EXPECT_EQ(DayCycle::format_hour(hour), text) << hour;
 }
