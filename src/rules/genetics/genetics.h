@@ -11,9 +11,19 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/creature/species_data.h"
 #include "rules/genetics/genome.h"
 
 namespace tolvary {
+
+// Drawing parameters read from a phenotype.
+struct Visual {
+  Rgb tint = {1.0, 1.0, 1.0};
+  double scale = 1.0;
+  bool glow = false;
+
+  bool operator==(const Visual&) const = default;
+};
 
 struct Allele {
   std::string_view name;
