@@ -30,7 +30,7 @@ constexpr Allele TEMPERAMENT[] = {{"calme", 0, 0.2, 1}, {"posé", 0, 0.5, 2}, {"
 constexpr size_t AFFINITY_A_INDEX = 0;
 constexpr size_t AFFINITY_B_INDEX = 1;
 
-const Allele* find_allele(const LocusSpec& locus, const Json& name) {
+const Allele* find_allele(const LocusInfo& locus, const Json& name) {
   if (!name.is_string()) return nullptr;
   const auto& text = name.get_ref<const std::string&>();
   for (const Allele& allele : locus.alleles) {
@@ -47,7 +47,7 @@ const Json* pair_of(const Genome& genome, std::string_view locus) {
 }
 
 // One weighted draw: a uniform real scaled by the total weight, walked down the table.
-std::string_view draw_allele(const LocusSpec& locus, Rng& rng) {
+std::string_view draw_allele(const LocusInfo& locus, Rng& rng) {
   double total = 0.0;
   for (const Allele& allele : locus.alleles) total += allele.weight;
   double v = rng.randf() * total;
@@ -75,7 +75,7 @@ constinit const std::array<HueColor, 4> Genetics::HUE_COLORS = {{
     {"blanc", {1.0, 1.0, 1.0}},
 }};
 
-constinit const std::array<LocusSpec, 12> Genetics::LOCI = {{
+constinit const std::array<LocusInfo, 12> Genetics::LOCI = {{
     {"affinity_a", "Affinité", false, AFFINITY_A},
     {"affinity_b", "Affinité secondaire", false, AFFINITY_B},
     {"body_size", "Taille", true, BODY_SIZE},
@@ -108,14 +108,14 @@ Json CrossResult::to_dict() const {
 const std::vector<std::string>& Genetics::loci() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> out;
-    for (const LocusSpec& locus : LOCI) out.emplace_back(locus.name);
+    for (const LocusInfo& locus : LOCI) out.emplace_back(locus.name);
     return out;
   }();
   return names;
 }
 
-const LocusSpec* Genetics::find_locus(std::string_view name) {
-  for (const LocusSpec& locus : LOCI) {
+const LocusInfo* Genetics::find_locus(std::string_view name) {
+  for (const LocusInfo& locus : LOCI) {
     if (locus.name == name) return &locus;
   }
   return nullptr;
@@ -124,7 +124,7 @@ const LocusSpec* Genetics::find_locus(std::string_view name) {
 Genome Genetics::random_genome(const SpeciesData* species, int64_t seed) {
   Rng rng(static_cast<uint64_t>(seed));
   Genome genome = Json::object();
-  for (const LocusSpec& locus : LOCI) {
+  for (const LocusInfo& locus : LOCI) {
     const std::string_view first = draw_allele(locus, rng);
     const std::string_view second = draw_allele(locus, rng);
     genome[std::string(locus.name)] = Json::array({std::string(first), std::string(second)});
@@ -138,7 +138,7 @@ void Genetics::fix_affinities(Genome& genome, const SpeciesData& species) {
   if (!genome.is_object()) return;
   const size_t slots[] = {AFFINITY_A_INDEX, AFFINITY_B_INDEX};
   for (size_t i = 0; i < 2 && i < species.affinities.size(); ++i) {
-    const LocusSpec& locus = LOCI[slots[i]];
+    const LocusInfo& locus = LOCI[slots[i]];
     if (find_allele(locus, species.affinities[i]) != nullptr) {
       genome[std::string(locus.name)] = twice(species.affinities[i]);
     }
@@ -150,7 +150,7 @@ CrossResult Genetics::cross(const Genome& a, const Genome& b, int64_t seed) {
   CrossResult result;
   result.seed = seed;
   result.version = VERSION;
-  for (const LocusSpec& locus : LOCI) {
+  for (const LocusInfo& locus : LOCI) {
     const Json* pair_a = pair_of(a, locus.name);
     const Json* pair_b = pair_of(b, locus.name);
     if (pair_a == nullptr || pair_b == nullptr) continue;  // no draw for a missing locus
@@ -175,7 +175,7 @@ CrossResult Genetics::cross(const Genome& a, const Genome& b, int64_t seed) {
 }
 
 Json Genetics::express(std::string_view locus_name, const Json& pair) {
-  const LocusSpec* locus = find_locus(locus_name);
+  const LocusInfo* locus = find_locus(locus_name);
   if (locus == nullptr || !pair.is_array() || pair.size() != 2) return nullptr;
   const Allele* x = find_allele(*locus, pair[0]);
   const Allele* y = find_allele(*locus, pair[1]);
@@ -193,7 +193,7 @@ Json Genetics::express(std::string_view locus_name, const Json& pair) {
 
 Phenotype Genetics::phenotype(const Genome& genome) {
   Phenotype out = Json::object();
-  for (const LocusSpec& locus : LOCI) {
+  for (const LocusInfo& locus : LOCI) {
     const Json* pair = pair_of(genome, locus.name);
     if (pair == nullptr) continue;
     Json value = express(locus.name, *pair);
@@ -227,7 +227,7 @@ std::vector<Odds> Genetics::punnett(const Genome& a, const Genome& b, std::strin
 }
 
 std::string Genetics::label(std::string_view locus_name, const Json& value) {
-  const LocusSpec* locus = find_locus(locus_name);
+  const LocusInfo* locus = find_locus(locus_name);
   if (locus != nullptr && locus->quantitative && value.is_number()) {
     const double v = value.get<double>();
     const Allele* best = &locus->alleles.front();
@@ -273,7 +273,7 @@ Visual Genetics::visual(const Phenotype& phenotype) {
 
 bool Genetics::is_valid(const Genome& genome) {
   if (!genome.is_object()) return false;
-  for (const LocusSpec& locus : LOCI) {
+  for (const LocusInfo& locus : LOCI) {
     const Json* pair = pair_of(genome, locus.name);
     if (pair == nullptr) return false;
     if (find_allele(locus, (*pair)[0]) == nullptr || find_allele(locus, (*pair)[1]) == nullptr)

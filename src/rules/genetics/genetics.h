@@ -32,7 +32,7 @@ struct Allele {
   int weight;    // chance of the allele in a random draw
 };
 
-struct LocusSpec {
+struct LocusInfo {
   std::string_view name;
   std::string_view label;  // French, shown on the creature sheet and the breeding screen
   bool quantitative;
@@ -51,12 +51,12 @@ class Genetics {
   static constexpr size_t MAX_MUTATIONS = 1;
   static const std::array<HueColor, 4> HUE_COLORS;
   // Sorted by locus name: the order of every loop over a genome and of every draw.
-  static const std::array<LocusSpec, 12> LOCI;
+  static const std::array<LocusInfo, 12> LOCI;
 
   // The twelve locus names in ascending order.
   static const std::vector<std::string>& loci();
   // The locus of that name, or nullptr.
-  static const LocusSpec* find_locus(std::string_view name);
+  static const LocusInfo* find_locus(std::string_view name);
 
   // A random genome from the seed. The species' first element fixes affinity_a and its second
   // affinity_b (when they are alleles of those loci); no species leaves the drawn pairs.
