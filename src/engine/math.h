@@ -42,6 +42,8 @@ struct Vec2i {
   int y = 0;
   constexpr bool operator==(const Vec2i&) const = default;
   constexpr Vec2i operator+(Vec2i o) const { return {x + o.x, y + o.y}; }
+  // Row by row (y, then x): sets and maps of cells walk the map in reading order.
+  constexpr bool operator<(Vec2i o) const { return y != o.y ? y < o.y : x < o.x; }
 };
 
 struct Rect2 {
