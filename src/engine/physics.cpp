@@ -120,15 +120,7 @@ bool Area2D::overlaps_body(const Node* body) const {
 }
 
 bool CharacterBody2D::move_and_slide(double dt) {
-  const Vec2 motion = velocity * dt;
-  normals_.clear();
-  if (!tree() || shapes.empty() || disabled) {
-    position += motion;
-    return false;
-  }
-  const Vec2 before = global_position();
-  const Vec2 made = tree()->physics().slide(shapes.front(), before, motion, collision_mask, &normals_);
-  set_global_position(before + made);
+  move_with_slide(velocity * dt);
   for (const Vec2& n : normals_) {
     const double into = velocity.dot(n);
     if (into < 0) velocity -= n * into;

@@ -70,6 +70,17 @@ bool read_resource(const std::string& path, std::string& out) {
   return !file.empty() && read_file(file, out);
 }
 
+std::optional<Json> read_json_resource(const std::string& path) {
+  std::string text;
+  std::optional<Json> doc;
+  if (read_resource(path, text)) doc = parse_json(text);
+  if (!doc || !doc->is_object()) {
+    log_warning(strf("Table illisible : %s", path.c_str()));
+    return std::nullopt;
+  }
+  return doc;
+}
+
 TextureRef try_load_texture(const std::string& path) {
   auto it = cache().find(path);
   if (it != cache().end()) return it->second->is_placeholder() ? nullptr : it->second;

@@ -5,9 +5,11 @@
 // Paths with ".." segments are refused: a name from a table never escapes the roots.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "engine/texture.h"
 
 namespace tolvary {
@@ -21,6 +23,10 @@ std::string resolve_resource(const std::string& path);
 bool resource_exists(const std::string& path);
 // Reads a resource whole (false when missing or unreadable).
 bool read_resource(const std::string& path, std::string& out);
+
+// A JSON table among the resources; nullopt (with the warning "Table illisible : <path>")
+// when it is missing or malformed.
+std::optional<Json> read_json_resource(const std::string& path);
 
 // The picture cache: every path is loaded once per process and shared. A missing or broken
 // picture gives a placeholder (drawn as a magenta block) and one warning for that path.

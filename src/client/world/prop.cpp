@@ -21,13 +21,8 @@ struct PropTable {
 const PropTable& table() {
   static const PropTable t = [] {
     PropTable out;
-    std::string text;
-    std::optional<Json> doc;
-    if (read_resource(PROPS_TABLE, text)) doc = parse_json(text);
-    if (!doc || !doc->is_object()) {
-      log_warning(strf("Table illisible : %s", PROPS_TABLE));
-      return out;
-    }
+    const std::optional<Json> doc = read_json_resource(PROPS_TABLE);
+    if (!doc) return out;
     for (const auto& [key, v] : read_object(*doc, "sheets").items()) {
       const std::string path = to_text(v, 200);
       if (!path.empty()) out.sheets[key] = path;

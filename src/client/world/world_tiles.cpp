@@ -26,13 +26,8 @@ Vec2i read_pair(const Json& v) {
 const GroundTable& table() {
   static const GroundTable t = [] {
     GroundTable out;
-    std::string text;
-    std::optional<Json> doc;
-    if (read_resource(GROUND_TABLE, text)) doc = parse_json(text);
-    if (!doc || !doc->is_object()) {
-      log_warning(strf("Table illisible : %s", GROUND_TABLE));
-      return out;
-    }
+    const std::optional<Json> doc = read_json_resource(GROUND_TABLE);
+    if (!doc) return out;
     out.atlas = read_text(*doc, "atlas", out.atlas, 200);
     for (const Json& g : read_list(*doc, "grass")) {
       const Vec2i p = read_pair(read_list(g, "position"));
