@@ -20,8 +20,9 @@ TextureRef make_sheet() {
   Rng rng(7);
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
-      img.set_pixel(x, y, Color(float(rng.randf()), float(rng.randf()), float(rng.randf()),
-                                (x / 16 + y / 16) % 3 == 0 ? 0.0f : 1.0f));
+      img.set_pixel(x, y,
+                    Color(float(rng.randf()), float(rng.randf()), float(rng.randf()),
+                          (x / 16 + y / 16) % 3 == 0 ? 0.0f : 1.0f));
     }
   }
   return std::make_shared<Texture>(std::move(img), "bench/sheet");

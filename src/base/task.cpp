@@ -18,9 +18,10 @@ uint64_t Scheduler::add_timer(int64_t due_ms, std::coroutine_handle<> h,
   const uint64_t id = ++next_timer_id_;
   Timer t{due_ms, id, {h, std::move(life)}};
   // Kept sorted by due time, then by id: ties resume in the order they were set.
-  auto pos = std::upper_bound(timers_.begin(), timers_.end(), t, [](const Timer& a, const Timer& b) {
-    return a.due_ms != b.due_ms ? a.due_ms < b.due_ms : a.id < b.id;
-  });
+  auto pos =
+      std::upper_bound(timers_.begin(), timers_.end(), t, [](const Timer& a, const Timer& b) {
+        return a.due_ms != b.due_ms ? a.due_ms < b.due_ms : a.id < b.id;
+      });
   timers_.insert(pos, std::move(t));
   return id;
 }

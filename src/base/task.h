@@ -84,9 +84,7 @@ class [[nodiscard]] Task {
 
   // The answer of a finished Task<T> (T must not be void); empty while running.
   template <class U = T>
-  std::optional<U> result() const
-    requires(!std::is_void_v<U>)
-  {
+  std::optional<U> result() const requires(!std::is_void_v<U>) {
     if (!handle_ || !handle_.done()) return std::nullopt;
     return handle_.promise().value;
   }
@@ -202,8 +200,8 @@ class Scheduler {
   std::vector<Task<void>> spawned_;
 };
 
-// A later answer (it must not outlive its scheduler): whoever holds a copy may resolve it once (the loop, a network layer);
-// every coroutine awaiting it resumes at the next tick with the value.
+// A later answer (it must not outlive its scheduler): whoever holds a copy may resolve it once (the
+// loop, a network layer); every coroutine awaiting it resumes at the next tick with the value.
 template <class T>
 class Pending {
  public:

@@ -11,7 +11,9 @@ void Camera2D::make_current() {
   if (tree()) tree()->set_current_camera(this);
 }
 
-bool Camera2D::is_current() const { return tree() && tree()->current_camera() == this; }
+bool Camera2D::is_current() const {
+  return tree() && tree()->current_camera() == this;
+}
 
 void Camera2D::notice(Notice what) {
   Node2D::notice(what);
@@ -24,7 +26,8 @@ void Camera2D::notice(Notice what) {
 
 Vec2 Camera2D::limited(Vec2 target) const {
   const double zx = zoom.x > 0 ? zoom.x : 1, zy = zoom.y > 0 ? zoom.y : 1;
-  const double half_w = SceneTree::CANVAS_WIDTH / zx / 2, half_h = SceneTree::CANVAS_HEIGHT / zy / 2;
+  const double half_w = SceneTree::CANVAS_WIDTH / zx / 2,
+               half_h = SceneTree::CANVAS_HEIGHT / zy / 2;
   auto clamp_axis = [](double v, double lo, double hi, double half) {
     if (hi - lo <= 2 * half) return (lo + hi) / 2;
     return std::clamp(v, lo + half, hi - half);

@@ -8,11 +8,13 @@ namespace tolvary {
 
 namespace {
 
-double cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+double cross(Vec2 o, Vec2 a, Vec2 b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 bool inside_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
   const double d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
-  const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+  const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
   return !(neg && pos);
 }
 
@@ -51,7 +53,8 @@ std::vector<Vec2> triangulate(const std::vector<Vec2>& pts) {
     }
     if (!clipped) break;  // degenerate: fan the rest
   }
-  for (size_t i = 1; i + 1 < idx.size(); ++i) out.insert(out.end(), {pts[idx[0]], pts[idx[i]], pts[idx[i + 1]]});
+  for (size_t i = 1; i + 1 < idx.size(); ++i)
+    out.insert(out.end(), {pts[idx[0]], pts[idx[i]], pts[idx[i + 1]]});
   return out;
 }
 
@@ -69,7 +72,8 @@ void Canvas::draw_rect(const Rect2& r, Color color, bool filled, double width) {
     return;
   }
   const Transform2D& t = transform_;
-  fill_triangles({t.xform(a), t.xform(b), t.xform(c), t.xform(a), t.xform(c), t.xform(d)}, mod(color));
+  fill_triangles({t.xform(a), t.xform(b), t.xform(c), t.xform(a), t.xform(c), t.xform(d)},
+                 mod(color));
 }
 
 void Canvas::draw_line(Vec2 a, Vec2 b, Color color, double width) {
@@ -112,8 +116,8 @@ void Canvas::draw_circle(Vec2 center, double radius, Color color) {
 
 void Canvas::draw_texture_region(const Texture& tex, const Rect2& dst, const Rect2& src,
                                  Color color, bool flip_h, bool flip_v) {
-  Vec2 corners[4] = {dst.position, {dst.end().x, dst.position.y}, dst.end(),
-                     {dst.position.x, dst.end().y}};
+  Vec2 corners[4] = {
+      dst.position, {dst.end().x, dst.position.y}, dst.end(), {dst.position.x, dst.end().y}};
   if (flip_h) {
     std::swap(corners[0], corners[1]);
     std::swap(corners[2], corners[3]);
@@ -127,7 +131,8 @@ void Canvas::draw_texture_region(const Texture& tex, const Rect2& dst, const Rec
   if (tex.is_placeholder()) {
     // A missing picture: a visible magenta block.
     const Color magenta = mod(Color(1, 0, 1, 1));
-    fill_triangles({corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]}, magenta);
+    fill_triangles({corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]},
+                   magenta);
     return;
   }
   blit(tex, src, corners, mod(color), axis_aligned);

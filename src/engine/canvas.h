@@ -33,8 +33,7 @@ class Canvas {
   void draw_circle(Vec2 center, double radius, Color color);
   // The `src` region of the picture stretched over `dst`; mirrored on request.
   void draw_texture_region(const Texture& texture, const Rect2& dst, const Rect2& src,
-                           Color color = Color::white(), bool flip_h = false,
-                           bool flip_v = false);
+                           Color color = Color::white(), bool flip_h = false, bool flip_v = false);
   void draw_texture(const Texture& texture, Vec2 at, Color color = Color::white());
   // Text with its top-left corner at `at`; an outline of `outline` px drawn behind it.
   void draw_text(const Font& font, Vec2 at, const std::string& text, int size, Color color,
@@ -42,10 +41,10 @@ class Canvas {
 
   // Backend primitives, in canvas pixels, colours already modulated.
   virtual void fill_triangles(const std::vector<Vec2>& points, Color color) = 0;
-  virtual void blit(const Texture& texture, const Rect2& src, const Vec2 corners[4],
-                    Color color, bool axis_aligned) = 0;
-  virtual void blit_text(const Font& font, const std::string& text, int size, int outline,
-                         Vec2 at, double scale, Color color) = 0;
+  virtual void blit(const Texture& texture, const Rect2& src, const Vec2 corners[4], Color color,
+                    bool axis_aligned) = 0;
+  virtual void blit_text(const Font& font, const std::string& text, int size, int outline, Vec2 at,
+                         double scale, Color color) = 0;
 
  private:
   Color mod(Color c) const { return c * modulate_; }

@@ -13,9 +13,13 @@ Rect2 Control::global_rect() const {
   return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::abs(b.x - a.x), std::abs(b.y - a.y)}};
 }
 
-bool Control::has_point(Vec2 canvas_point) const { return global_rect().has_point(canvas_point); }
+bool Control::has_point(Vec2 canvas_point) const {
+  return global_rect().has_point(canvas_point);
+}
 
-void ColorRect::draw(Canvas& canvas) const { canvas.draw_rect({{0, 0}, size}, color); }
+void ColorRect::draw(Canvas& canvas) const {
+  canvas.draw_rect({{0, 0}, size}, color);
+}
 
 namespace {
 

@@ -37,9 +37,7 @@ class Control : public CanvasItem {
   // Accepts a point (canvas coordinates): inside the rectangle by default.
   virtual bool has_point(Vec2 canvas_point) const;
 
-  Transform2D local_transform() const override {
-    return Transform2D::make(position, 0, scale);
-  }
+  Transform2D local_transform() const override { return Transform2D::make(position, 0, scale); }
 };
 
 // A filled rectangle.

@@ -55,8 +55,10 @@ class SdlCanvas final : public Canvas {
     SDL_SetTextureColorMod(t, Color::to8(color.r), Color::to8(color.g), Color::to8(color.b));
     SDL_SetTextureAlphaMod(t, Color::to8(color.a));
     if (axis_aligned) {
-      const double x0 = std::min(corners[0].x, corners[1].x), x1 = std::max(corners[0].x, corners[1].x);
-      const double y0 = std::min(corners[0].y, corners[3].y), y1 = std::max(corners[0].y, corners[3].y);
+      const double x0 = std::min(corners[0].x, corners[1].x),
+                   x1 = std::max(corners[0].x, corners[1].x);
+      const double y0 = std::min(corners[0].y, corners[3].y),
+                   y1 = std::max(corners[0].y, corners[3].y);
       // Whole pixels: neighbouring tiles meet without seams.
       const int ix0 = int(std::round(x0)), iy0 = int(std::round(y0));
       const SDL_Rect dst{ix0, iy0, int(std::round(x1)) - ix0, int(std::round(y1)) - iy0};
@@ -127,7 +129,8 @@ class SdlCanvas final : public Canvas {
 
   const TextPicture* text_picture(const Font& font, const std::string& text, int size,
                                   int outline) {
-    const std::string key = strf("%p|%d|%d|", static_cast<const void*>(&font), size, outline) + text;
+    const std::string key =
+        strf("%p|%d|%d|", static_cast<const void*>(&font), size, outline) + text;
     auto it = text_.find(key);
     if (it != text_.end()) return &it->second;
     auto* f = static_cast<TTF_Font*>(font.handle(size));
@@ -175,9 +178,8 @@ class SdlDisplay final : public Display {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     headless_ = o.headless || no_display();
     if (headless_) {
-      surface_ = SDL_CreateRGBSurfaceWithFormat(0, SceneTree::CANVAS_WIDTH,
-                                                SceneTree::CANVAS_HEIGHT, 32,
-                                                SDL_PIXELFORMAT_RGBA32);
+      surface_ = SDL_CreateRGBSurfaceWithFormat(
+          0, SceneTree::CANVAS_WIDTH, SceneTree::CANVAS_HEIGHT, 32, SDL_PIXELFORMAT_RGBA32);
       if (!surface_) return strf("Surface impossible à créer : %s", SDL_GetError());
       renderer_ = SDL_CreateSoftwareRenderer(surface_);
     } else {
@@ -228,9 +230,10 @@ class SdlDisplay final : public Display {
       SDL_RenderFlush(renderer_);
       SDL_LockSurface(surface_);
       for (int y = 0; y < surface_->h; ++y) {
-        std::memcpy(&img.bytes()[size_t(y) * size_t(surface_->w) * 4],
-                    static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch),
-                    size_t(surface_->w) * 4);
+        std::memcpy(
+            &img.bytes()[size_t(y) * size_t(surface_->w) * 4],
+            static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch),
+            size_t(surface_->w) * 4);
       }
       SDL_UnlockSurface(surface_);
     } else {
@@ -248,18 +251,22 @@ class SdlDisplay final : public Display {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
-        case SDL_QUIT: tree.quit(); break;
+        case SDL_QUIT:
+          tree.quit();
+          break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
           tree.push_input(InputEvent::key_event(Key(int(e.key.keysym.scancode)),
                                                 e.type == SDL_KEYDOWN, e.key.repeat != 0));
           break;
-        case SDL_TEXTINPUT: tree.push_input(InputEvent::typed(e.text.text)); break;
+        case SDL_TEXTINPUT:
+          tree.push_input(InputEvent::typed(e.text.text));
+          break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-          tree.push_input(InputEvent::touch(to_canvas(e.button.x, e.button.y),
-                                            e.type == SDL_MOUSEBUTTONDOWN));
+          tree.push_input(
+              InputEvent::touch(to_canvas(e.button.x, e.button.y), e.type == SDL_MOUSEBUTTONDOWN));
           break;
         case SDL_MOUSEMOTION:
           if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
@@ -274,7 +281,8 @@ class SdlDisplay final : public Display {
           const Vec2 at = to_canvas(int(e.tfinger.x * w), int(e.tfinger.y * h));
           const int finger = int(e.tfinger.fingerId % 10) + 1;  // 0 is the mouse
           if (e.type == SDL_FINGERMOTION) {
-            tree.push_input(InputEvent::drag(at, scale_motion(int(e.tfinger.dx * w), int(e.tfinger.dy * h)), finger));
+            tree.push_input(InputEvent::drag(
+                at, scale_motion(int(e.tfinger.dx * w), int(e.tfinger.dy * h)), finger));
           } else {
             tree.push_input(InputEvent::touch(at, e.type == SDL_FINGERDOWN, finger));
           }
@@ -283,7 +291,8 @@ class SdlDisplay final : public Display {
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) tree.input().release_all();
           break;
-        default: break;
+        default:
+          break;
       }
     }
   }
@@ -292,7 +301,8 @@ class SdlDisplay final : public Display {
   SDL_Rect letterbox() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const double k = std::min(double(w) / SceneTree::CANVAS_WIDTH, double(h) / SceneTree::CANVAS_HEIGHT);
+    const double k =
+        std::min(double(w) / SceneTree::CANVAS_WIDTH, double(h) / SceneTree::CANVAS_HEIGHT);
     const int bw = int(SceneTree::CANVAS_WIDTH * k), bh = int(SceneTree::CANVAS_HEIGHT * k);
     return {(w - bw) / 2, (h - bh) / 2, bw, bh};
   }
@@ -331,7 +341,9 @@ class SdlDisplay final : public Display {
 
 }  // namespace
 
-bool renderer_alive(uint64_t generation) { return live_renderers().count(generation) > 0; }
+bool renderer_alive(uint64_t generation) {
+  return live_renderers().count(generation) > 0;
+}
 
 void mark_renderer(uint64_t generation, bool alive) {
   if (alive) {
@@ -376,6 +388,8 @@ std::unique_ptr<Display> Display::open(const Options& options, std::string* erro
   return d;
 }
 
-std::string Display::save_screenshot(const std::string& path) { return screenshot().save_png(path); }
+std::string Display::save_screenshot(const std::string& path) {
+  return screenshot().save_png(path);
+}
 
 }  // namespace tolvary

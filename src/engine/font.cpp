@@ -34,7 +34,9 @@ void* Font::handle(int size) const {
   return f;
 }
 
-bool Font::valid() const { return handle(16) != nullptr; }
+bool Font::valid() const {
+  return handle(16) != nullptr;
+}
 
 Vec2 Font::measure(const std::string& text, int size) const {
   auto* f = static_cast<TTF_Font*>(handle(size));

@@ -72,7 +72,9 @@ void Input::clear_bindings(const std::string& action) {
   refresh(action);
 }
 
-bool Input::has_action(const std::string& action) const { return bindings_.count(action) > 0; }
+bool Input::has_action(const std::string& action) const {
+  return bindings_.count(action) > 0;
+}
 
 bool Input::event_is_action(const InputEvent& e, const std::string& action) const {
   if (e.type == InputEvent::Type::Action) return e.text == action;
@@ -106,8 +108,8 @@ double Input::action_strength(const std::string& action) const {
   return it == actions_.end() ? 0.0 : it->second.strength;
 }
 
-Vec2 Input::get_vector(const std::string& neg_x, const std::string& pos_x,
-                       const std::string& neg_y, const std::string& pos_y) const {
+Vec2 Input::get_vector(const std::string& neg_x, const std::string& pos_x, const std::string& neg_y,
+                       const std::string& pos_y) const {
   Vec2 v{action_strength(pos_x) - action_strength(neg_x),
          action_strength(pos_y) - action_strength(neg_y)};
   if (v.length_squared() > 1.0) v = v.normalized();

@@ -13,8 +13,8 @@ std::string run_main_loop(SceneTree& tree, Display& display, const LoopOptions& 
   constexpr double FRAME = 1.0 / 60.0;
   // A stalled frame (a debugger, a suspended laptop) counts as a quarter second at most.
   constexpr double MAX_DT = 0.25;
-  const bool fast = display.headless() &&
-                    (o.frame_limit > 0 || o.time_limit > 0 || !o.shot_path.empty());
+  const bool fast =
+      display.headless() && (o.frame_limit > 0 || o.time_limit > 0 || !o.shot_path.empty());
   std::string failure;
   bool shot_done = o.shot_path.empty();
   uint64_t last = SDL_GetTicks64();

@@ -12,9 +12,9 @@ class Display;
 class SceneTree;
 
 struct LoopOptions {
-  uint64_t frame_limit = 0;   // 0: no limit
-  double time_limit = 0;      // seconds of loop time; 0: no limit
-  std::string shot_path;      // written once when shot_after seconds have passed
+  uint64_t frame_limit = 0;  // 0: no limit
+  double time_limit = 0;     // seconds of loop time; 0: no limit
+  std::string shot_path;     // written once when shot_after seconds have passed
   double shot_after = 2.5;
   bool quit_after_shot = false;
 };

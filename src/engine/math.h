@@ -111,7 +111,9 @@ struct Transform2D {
   }
   static Transform2D translation(Vec2 p) { return {{1, 0}, {0, 1}, p}; }
 
-  Vec2 xform(Vec2 v) const { return {x.x * v.x + y.x * v.y + origin.x, x.y * v.x + y.y * v.y + origin.y}; }
+  Vec2 xform(Vec2 v) const {
+    return {x.x * v.x + y.x * v.y + origin.x, x.y * v.x + y.y * v.y + origin.y};
+  }
   Vec2 basis_xform(Vec2 v) const { return {x.x * v.x + y.x * v.y, x.y * v.x + y.y * v.y}; }
   Transform2D operator*(const Transform2D& o) const {
     return {basis_xform(o.x), basis_xform(o.y), xform(o.origin)};

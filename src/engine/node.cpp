@@ -155,22 +155,30 @@ void Node::add_to_group(const std::string& group) {
   if (!is_in_group(group)) groups_.push_back(group);
 }
 
-void Node::remove_from_group(const std::string& group) { std::erase(groups_, group); }
+void Node::remove_from_group(const std::string& group) {
+  std::erase(groups_, group);
+}
 
 bool Node::is_in_group(std::string_view group) const {
   return std::find(groups_.begin(), groups_.end(), group) != groups_.end();
 }
 
-void Node::set_meta(const std::string& key, Json value) { meta_[key] = std::move(value); }
+void Node::set_meta(const std::string& key, Json value) {
+  meta_[key] = std::move(value);
+}
 
 Json Node::get_meta(const std::string& key, Json def) const {
   auto it = meta_.find(key);
   return it == meta_.end() ? def : *it;
 }
 
-bool Node::has_meta(const std::string& key) const { return meta_.contains(key); }
+bool Node::has_meta(const std::string& key) const {
+  return meta_.contains(key);
+}
 
-void Node::remove_meta(const std::string& key) { meta_.erase(key); }
+void Node::remove_meta(const std::string& key) {
+  meta_.erase(key);
+}
 
 void Node::queue_free() {
   if (queued_for_deletion_) return;

@@ -37,8 +37,8 @@ class Handle {
   Handle() = default;
   Handle(std::weak_ptr<const char> life, T* ptr) : life_(std::move(life)), ptr_(ptr) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Handle(const Handle<U>& o) : life_(o.life_), ptr_(o.ptr_) {}
+  requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& o)
+      : life_(o.life_), ptr_(o.ptr_) {}
 
   T* get() const { return life_.expired() ? nullptr : ptr_; }
   T* operator->() const { return get(); }

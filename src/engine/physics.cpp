@@ -12,7 +12,9 @@ namespace {
 constexpr double GRID_CELL = 64.0;
 constexpr double EPS = 1e-9;
 
-uint64_t cell_key(int x, int y) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(y); }
+uint64_t cell_key(int x, int y) {
+  return (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
+}
 
 Rect2 shape_bounds(const Shape2D& s, Vec2 origin) {
   const Vec2 c = origin + s.center;
@@ -26,7 +28,8 @@ Rect2 shape_bounds(const Shape2D& s, Vec2 origin) {
 bool penetration(const Shape2D& s, Vec2 origin, const Rect2& r, Vec2& normal, double& depth) {
   const Vec2 c = origin + s.center;
   if (s.kind == Shape2D::Kind::Circle) {
-    const Vec2 q{std::clamp(c.x, r.position.x, r.end().x), std::clamp(c.y, r.position.y, r.end().y)};
+    const Vec2 q{std::clamp(c.x, r.position.x, r.end().x),
+                 std::clamp(c.y, r.position.y, r.end().y)};
     const Vec2 d = c - q;
     const double dist2 = d.length_squared();
     if (dist2 >= s.radius * s.radius - EPS) return false;
@@ -40,10 +43,14 @@ bool penetration(const Shape2D& s, Vec2 origin, const Rect2& r, Vec2& normal, do
     const double left = c.x - r.position.x, right = r.end().x - c.x;
     const double top = c.y - r.position.y, bottom = r.end().y - c.y;
     const double m = std::min({left, right, top, bottom});
-    if (m == left) normal = {-1, 0};
-    else if (m == right) normal = {1, 0};
-    else if (m == top) normal = {0, -1};
-    else normal = {0, 1};
+    if (m == left)
+      normal = {-1, 0};
+    else if (m == right)
+      normal = {1, 0};
+    else if (m == top)
+      normal = {0, -1};
+    else
+      normal = {0, 1};
     depth = m + s.radius;
     return true;
   }
@@ -135,7 +142,8 @@ Vec2 CharacterBody2D::move_with_slide(Vec2 motion) {
     return motion;
   }
   const Vec2 before = global_position();
-  const Vec2 made = tree()->physics().slide(shapes.front(), before, motion, collision_mask, &normals_);
+  const Vec2 made =
+      tree()->physics().slide(shapes.front(), before, motion, collision_mask, &normals_);
   set_global_position(before + made);
   return made;
 }
@@ -154,8 +162,10 @@ void PhysicsWorld::rebuild_grid() {
   }
   for (size_t i = 0; i < boxes_.size(); ++i) {
     const Rect2& r = boxes_[i].rect;
-    const int x0 = int(std::floor(r.position.x / GRID_CELL)), x1 = int(std::floor(r.end().x / GRID_CELL));
-    const int y0 = int(std::floor(r.position.y / GRID_CELL)), y1 = int(std::floor(r.end().y / GRID_CELL));
+    const int x0 = int(std::floor(r.position.x / GRID_CELL)),
+              x1 = int(std::floor(r.end().x / GRID_CELL));
+    const int y0 = int(std::floor(r.position.y / GRID_CELL)),
+              y1 = int(std::floor(r.end().y / GRID_CELL));
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) grid_[cell_key(x, y)].push_back(int(i));
     }
@@ -170,8 +180,10 @@ void PhysicsWorld::candidates(const Rect2& box, std::vector<int>& out) {
     std::fill(stamp_.begin(), stamp_.end(), 0);
     stamp_now_ = 1;
   }
-  const int x0 = int(std::floor(box.position.x / GRID_CELL)), x1 = int(std::floor(box.end().x / GRID_CELL));
-  const int y0 = int(std::floor(box.position.y / GRID_CELL)), y1 = int(std::floor(box.end().y / GRID_CELL));
+  const int x0 = int(std::floor(box.position.x / GRID_CELL)),
+            x1 = int(std::floor(box.end().x / GRID_CELL));
+  const int y0 = int(std::floor(box.position.y / GRID_CELL)),
+            y1 = int(std::floor(box.end().y / GRID_CELL));
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
       auto it = grid_.find(cell_key(x, y));

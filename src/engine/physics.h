@@ -41,15 +41,12 @@ class CollisionObject2D : public Node2D {
   bool disabled = false;
 
   void add_rect(Vec2 center, Vec2 size) { shapes.push_back(Shape2D::rect(center, size)); }
-  void add_circle(Vec2 center, double radius) {
-    shapes.push_back(Shape2D::circle(center, radius));
-  }
+  void add_circle(Vec2 center, double radius) { shapes.push_back(Shape2D::circle(center, radius)); }
 };
 
 class StaticBody2D : public CollisionObject2D {
  public:
-  explicit StaticBody2D(std::string name = "StaticBody2D")
-      : CollisionObject2D(std::move(name)) {}
+  explicit StaticBody2D(std::string name = "StaticBody2D") : CollisionObject2D(std::move(name)) {}
 
  protected:
   void notice(Notice what) override;

@@ -63,7 +63,9 @@ std::string resolve_resource(const std::string& path) {
   return "";
 }
 
-bool resource_exists(const std::string& path) { return !resolve_resource(path).empty(); }
+bool resource_exists(const std::string& path) {
+  return !resolve_resource(path).empty();
+}
 
 bool read_resource(const std::string& path, std::string& out) {
   const std::string file = resolve_resource(path);
@@ -103,6 +105,8 @@ TextureRef load_texture(const std::string& path) {
   return placeholder;
 }
 
-void clear_texture_cache() { cache().clear(); }
+void clear_texture_cache() {
+  cache().clear();
+}
 
 }  // namespace tolvary

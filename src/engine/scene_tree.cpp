@@ -114,7 +114,9 @@ void SceneTree::flush_deferred() {
   }
 }
 
-void SceneTree::call_deferred(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
+void SceneTree::call_deferred(std::function<void()> fn) {
+  deferred_.push_back(std::move(fn));
+}
 
 void SceneTree::queue_delete(Node* node) {
   if (node == root_.get()) return;
@@ -151,7 +153,9 @@ Node* SceneTree::first_node_in_group(std::string_view group) const {
   return all.empty() ? nullptr : all.front();
 }
 
-void SceneTree::push_input(const InputEvent& event) { pending_input_.push_back(event); }
+void SceneTree::push_input(const InputEvent& event) {
+  pending_input_.push_back(event);
+}
 
 void SceneTree::dispatch_input(const InputEvent& event) {
   input_.apply(event);
@@ -167,7 +171,9 @@ void SceneTree::dispatch_input(const InputEvent& event) {
   }
 }
 
-Camera2D* SceneTree::current_camera() const { return camera_.get(); }
+Camera2D* SceneTree::current_camera() const {
+  return camera_.get();
+}
 
 void SceneTree::set_current_camera(Camera2D* camera) {
   camera_ = camera ? camera->handle<Camera2D>() : Handle<Camera2D>();

@@ -18,7 +18,9 @@ Vec2 Sprite2D::shown_size() const {
   return region_enabled ? region.size : texture->size();
 }
 
-Rect2 Sprite2D::rect() const { return placed(shown_size(), centered, offset); }
+Rect2 Sprite2D::rect() const {
+  return placed(shown_size(), centered, offset);
+}
 
 void Sprite2D::draw(Canvas& canvas) const {
   if (!texture) return;
@@ -37,8 +39,12 @@ void SpriteFrames::add_frame(const std::string& name, TextureRef texture, Rect2 
   anims_[name].frames.push_back({std::move(texture), region});
 }
 
-void SpriteFrames::set_fps(const std::string& name, double fps) { anims_[name].fps = fps; }
-void SpriteFrames::set_loop(const std::string& name, bool loop) { anims_[name].loop = loop; }
+void SpriteFrames::set_fps(const std::string& name, double fps) {
+  anims_[name].fps = fps;
+}
+void SpriteFrames::set_loop(const std::string& name, bool loop) {
+  anims_[name].loop = loop;
+}
 
 size_t SpriteFrames::frame_count(const std::string& name) const {
   auto it = anims_.find(name);
@@ -144,8 +150,8 @@ void AnimatedSprite2D::draw(Canvas& canvas) const {
   const SpriteFrames::Frame* f = frames ? frames->frame(animation_, frame_) : nullptr;
   if (!f || !f->texture) return;
   const Rect2 src = f->region.size == Vec2{} ? Rect2({0, 0}, f->texture->size()) : f->region;
-  canvas.draw_texture_region(*f->texture, placed(src.size, centered, offset), src,
-                             Color::white(), flip_h, flip_v);
+  canvas.draw_texture_region(*f->texture, placed(src.size, centered, offset), src, Color::white(),
+                             flip_h, flip_v);
 }
 
 }  // namespace tolvary

@@ -70,8 +70,12 @@ size_t write_to_string(SDL_RWops* ctx, const void* data, size_t size, size_t num
   out->append(static_cast<const char*>(data), size * num);
   return num;
 }
-Sint64 no_seek(SDL_RWops*, Sint64, int) { return -1; }
-Sint64 no_size(SDL_RWops*) { return -1; }
+Sint64 no_seek(SDL_RWops*, Sint64, int) {
+  return -1;
+}
+Sint64 no_size(SDL_RWops*) {
+  return -1;
+}
 int close_string(SDL_RWops* ctx) {
   SDL_FreeRW(ctx);
   return 0;
@@ -98,9 +102,9 @@ std::string Image::save_png(const std::string& path) const {
 }
 
 SDL_Surface* surface_of(const Image& image) {
-  return SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint8_t*>(image.bytes().data()), image.width(), image.height(), 32,
-      image.width() * 4, SDL_PIXELFORMAT_RGBA32);
+  return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.bytes().data()),
+                                            image.width(), image.height(), 32, image.width() * 4,
+                                            SDL_PIXELFORMAT_RGBA32);
 }
 
 Texture::Texture(Image image, std::string path, bool placeholder)
@@ -108,6 +112,8 @@ Texture::Texture(Image image, std::string path, bool placeholder)
 
 Texture::~Texture() = default;
 
-void Texture::set_gpu(std::unique_ptr<Gpu> gpu) { gpu_ = std::move(gpu); }
+void Texture::set_gpu(std::unique_ptr<Gpu> gpu) {
+  gpu_ = std::move(gpu);
+}
 
 }  // namespace tolvary

@@ -7,16 +7,24 @@
 
 namespace tolvary {
 
-void TileLayer::set_cell(Vec2i cell, Vec2i atlas_cell) { cells_[key(cell)] = atlas_cell; }
-void TileLayer::erase_cell(Vec2i cell) { cells_.erase(key(cell)); }
+void TileLayer::set_cell(Vec2i cell, Vec2i atlas_cell) {
+  cells_[key(cell)] = atlas_cell;
+}
+void TileLayer::erase_cell(Vec2i cell) {
+  cells_.erase(key(cell));
+}
 
 Vec2i TileLayer::get_cell(Vec2i cell) const {
   auto it = cells_.find(key(cell));
   return it == cells_.end() ? Vec2i{-1, -1} : it->second;
 }
 
-bool TileLayer::has_cell(Vec2i cell) const { return cells_.count(key(cell)) > 0; }
-void TileLayer::clear() { cells_.clear(); }
+bool TileLayer::has_cell(Vec2i cell) const {
+  return cells_.count(key(cell)) > 0;
+}
+void TileLayer::clear() {
+  cells_.clear();
+}
 
 std::vector<Vec2i> TileLayer::used_cells() const {
   std::vector<Vec2i> out;

@@ -38,9 +38,7 @@ class TileLayer : public Node2D {
   void draw(Canvas& canvas) const override;
 
  private:
-  static uint64_t key(Vec2i c) {
-    return (uint64_t(uint32_t(c.x)) << 32) | uint32_t(c.y);
-  }
+  static uint64_t key(Vec2i c) { return (uint64_t(uint32_t(c.x)) << 32) | uint32_t(c.y); }
   std::unordered_map<uint64_t, Vec2i> cells_;
 };
 

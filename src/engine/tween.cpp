@@ -10,10 +10,14 @@ double ease_value(double t, Trans trans, Ease ease) {
   t = std::clamp(t, 0.0, 1.0);
   auto in = [trans](double x) {
     switch (trans) {
-      case Trans::Linear: return x;
-      case Trans::Sine: return 1.0 - std::cos(x * M_PI / 2.0);
-      case Trans::Quad: return x * x;
-      case Trans::Cubic: return x * x * x;
+      case Trans::Linear:
+        return x;
+      case Trans::Sine:
+        return 1.0 - std::cos(x * M_PI / 2.0);
+      case Trans::Quad:
+        return x * x;
+      case Trans::Cubic:
+        return x * x * x;
       case Trans::Back: {
         const double s = 1.70158;
         return x * x * ((s + 1) * x - s);
@@ -40,9 +44,12 @@ double ease_value(double t, Trans trans, Ease ease) {
     return x;
   };
   switch (ease) {
-    case Ease::In: return in(t);
-    case Ease::Out: return 1.0 - in(1.0 - t);
-    case Ease::InOut: return t < 0.5 ? in(2 * t) / 2 : 1.0 - in(2 - 2 * t) / 2;
+    case Ease::In:
+      return in(t);
+    case Ease::Out:
+      return 1.0 - in(1.0 - t);
+    case Ease::InOut:
+      return t < 0.5 ? in(2 * t) / 2 : 1.0 - in(2 - 2 * t) / 2;
   }
   return t;
 }

@@ -28,9 +28,15 @@ enum class Ease { In, Out, InOut };
 // t in 0..1 eased.
 double ease_value(double t, Trans trans, Ease ease);
 
-inline double interpolate(double a, double b, double t) { return a + (b - a) * t; }
-inline Vec2 interpolate(Vec2 a, Vec2 b, double t) { return a.lerp(b, t); }
-inline Color interpolate(const Color& a, const Color& b, double t) { return a.lerp(b, t); }
+inline double interpolate(double a, double b, double t) {
+  return a + (b - a) * t;
+}
+inline Vec2 interpolate(Vec2 a, Vec2 b, double t) {
+  return a.lerp(b, t);
+}
+inline Color interpolate(const Color& a, const Color& b, double t) {
+  return a.lerp(b, t);
+}
 
 class Tweener {
  public:
@@ -78,19 +84,18 @@ class Tween : public std::enable_shared_from_this<Tween> {
   template <class N, class C, class T>
   Tweener* tween_property(N* node, T C::*member, T to, double duration) {
     auto h = node->template handle<N>();
-    return tween_value<T>(
-        [h, member]() -> T { return h.get() ? h.get()->*member : T{}; },
-        [h, member](const T& v) {
-          if (N* n = h.get()) n->*member = v;
-        },
-        [h] { return static_cast<bool>(h); }, to, duration);
+    return tween_value<T>([h, member]() -> T { return h.get() ? h.get()->*member : T{}; },
+                          [h, member](const T& v) {
+                            if (N* n = h.get()) n->*member = v;
+                          },
+                          [h] { return static_cast<bool>(h); }, to, duration);
   }
   // Animates any value through a getter and a setter; `alive` says whether the target stays.
   template <class T>
   Tweener* tween_value(std::function<T()> get, std::function<void(const T&)> set,
                        std::function<bool()> alive, T to, double duration) {
-    auto t = std::make_unique<ValueTweener<T>>(std::move(get), std::move(set), std::move(alive),
-                                               to, duration);
+    auto t = std::make_unique<ValueTweener<T>>(std::move(get), std::move(set), std::move(alive), to,
+                                               duration);
     return add(std::move(t));
   }
   // Calls fn(value) with the value going from `from` to `to`.

@@ -17,9 +17,9 @@ TEST(InputTest, DefaultActionsOnArrowsAndLetterPositions) {
     std::string action;
   };
   const std::vector<Case> cases = {
-      {Key::Left, "move_left"}, {Key::A, "move_left"},   {Key::Right, "move_right"},
-      {Key::D, "move_right"},   {Key::Up, "move_up"},    {Key::W, "move_up"},
-      {Key::Down, "move_down"}, {Key::S, "move_down"},   {Key::Return, "confirm"},
+      {Key::Left, "move_left"},  {Key::A, "move_left"},   {Key::Right, "move_right"},
+      {Key::D, "move_right"},    {Key::Up, "move_up"},    {Key::W, "move_up"},
+      {Key::Down, "move_down"},  {Key::S, "move_down"},   {Key::Return, "confirm"},
       {Key::KpEnter, "confirm"}, {Key::Space, "confirm"}, {Key::Up, "up"},
   };
   for (const Case& c : cases) {
@@ -60,7 +60,9 @@ TEST(InputTest, TwoKeysOfOneActionAndVectorsWithStrengths) {
 struct Probe : Control {
   Probe(std::string n, std::vector<std::string>& log) : Control(std::move(n)), log_(log) {}
   void gui_input(const InputEvent& e) override {
-    log_.push_back(name() + (e.type == InputEvent::Type::Drag ? " drag" : e.pressed ? " down" : " up"));
+    log_.push_back(name() + (e.type == InputEvent::Type::Drag ? " drag"
+                             : e.pressed                      ? " down"
+                                                              : " up"));
   }
   std::vector<std::string>& log_;
 };
@@ -95,7 +97,8 @@ TEST(InputTest, PointerFiltersStopPassIgnoreAndTheStage) {
     tree.step(0.1);
   };
   tap({20, 20});  // the button passes to the panel, which stops it; drags follow the button
-  EXPECT_EQ(log, (std::vector<std::string>{"Button down", "Panel down", "Button drag", "Button up"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"Button down", "Panel down", "Button drag", "Button up"}));
   log.clear();
   tap({150, 150});  // the panel alone
   EXPECT_EQ(log, (std::vector<std::string>{"Panel down", "Panel drag", "Panel up"}));
@@ -104,7 +107,8 @@ TEST(InputTest, PointerFiltersStopPassIgnoreAndTheStage) {
   tap({300, 300});  // nothing there: the stage gets it
   tree.push_input(InputEvent::key_event(Key::Space, true));
   tree.step(0.1);
-  EXPECT_EQ(log, (std::vector<std::string>{"stage touch", "stage touch", "stage touch", "stage key"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"stage touch", "stage touch", "stage touch", "stage key"}));
   log.clear();
   panel->visible = false;
   tap({20, 20});

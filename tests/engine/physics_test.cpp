@@ -41,8 +41,8 @@ class PhysicsTest : public ::testing::Test {
 };
 
 TEST_F(PhysicsTest, BoxSlidesAlongAWallAndStopsInACorner) {
-  wall({0, 10}, {400, 20});     // floor: y 0..20
-  wall({110, -100}, {20, 240});  // right wall: x 100..120
+  wall({0, 10}, {400, 20});                      // floor: y 0..20
+  wall({110, -100}, {20, 240});                  // right wall: x 100..120
   CharacterBody2D* b = box({0, -20}, {16, 16});  // bottom at y -12
   // Diagonal down-right: pressed onto the floor, it slides right along it.
   run(b, {60, 120}, 10);

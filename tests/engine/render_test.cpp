@@ -57,9 +57,9 @@ TEST(RenderTest, NestedYSortMergesByFootPointAndZIndexWins) {
 
   testing::NullCanvas canvas;
   draw_tree(tree, canvas);
-  EXPECT_EQ(log, (std::vector<std::string>{"ground", "shadow", "world", "tree_high", "bush",
-                                           "decor", "player", "player_hat", "tree_low", "label",
-                                           "sky"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"ground", "shadow", "world", "tree_high", "bush", "decor",
+                                      "player", "player_hat", "tree_low", "label", "sky"}));
   // Moving the player below the low tree puts it in front.
   log.clear();
   player->position.y = 200;
@@ -89,10 +89,10 @@ TEST(RenderTest, InheritedModulationOnRenderedPixels) {
 
   display->render(tree, Color(0.2f, 0.2f, 0.2f));
   const Image shot = display->screenshot();
-  EXPECT_EQ(rgb_at(shot, 5, 5), (Rgb{0, 0, 0}));          // self_modulate black
-  EXPECT_EQ(rgb_at(shot, 25, 5), (Rgb{128, 128, 255}));   // parent x child
-  EXPECT_EQ(rgb_at(shot, 45, 5), (Rgb{128, 128, 128}));   // inherited, times its own colour
-  EXPECT_EQ(rgb_at(shot, 45, 25), (Rgb{51, 51, 51}));     // invisible: background
+  EXPECT_EQ(rgb_at(shot, 5, 5), (Rgb{0, 0, 0}));         // self_modulate black
+  EXPECT_EQ(rgb_at(shot, 25, 5), (Rgb{128, 128, 255}));  // parent x child
+  EXPECT_EQ(rgb_at(shot, 45, 5), (Rgb{128, 128, 128}));  // inherited, times its own colour
+  EXPECT_EQ(rgb_at(shot, 45, 25), (Rgb{51, 51, 51}));    // invisible: background
 
   // A CanvasModulate tints the whole layer; an interface layer above keeps its colours.
   auto* tint = tree.root()->make_child<CanvasModulate>("DayTint");

@@ -19,7 +19,8 @@ std::vector<std::string> names(const Node* n) {
 TEST(SceneTreeTest, SiblingNamesGetSuffixesAndPathsFindThem) {
   SceneTree tree;
   Node* world = tree.root()->make_child<Node>("World");
-  for (const char* n : {"Tree", "Tree", "Tree", "Rock7", "Rock7", "Tree2"}) world->make_child<Node>(n);
+  for (const char* n : {"Tree", "Tree", "Tree", "Rock7", "Rock7", "Tree2"})
+    world->make_child<Node>(n);
   EXPECT_EQ(names(world),
             (std::vector<std::string>{"Tree", "Tree2", "Tree3", "Rock7", "Rock8", "Tree4"}));
   // Renaming onto a taken name is suffixed too; the freed name can be taken again.

@@ -38,7 +38,9 @@ TEST(TimingTest, TweenStepsInSequenceAndParallelWithDelaysAndEnd) {
   std::vector<std::string> log;
   auto tw = create_tween(s);
   tw->tween_property(s, &Node2D::position, Vec2{100, 0}, 0.5);
-  tw->parallel()->tween_property(s, &CanvasItem::modulate, Color(1, 1, 1, 0), 0.25)->set_delay(0.25);
+  tw->parallel()
+      ->tween_property(s, &CanvasItem::modulate, Color(1, 1, 1, 0), 0.25)
+      ->set_delay(0.25);
   tw->tween_callback([&] { log.push_back("callback@" + std::to_string(tree.frame())); });
   tw->tween_property(s, &Node2D::rotation, 1.0, 0.25)->set_ease(Ease::In)->set_trans(Trans::Quad);
   tw->finished.connect([&] { log.push_back("finished@" + std::to_string(tree.frame())); });

@@ -46,8 +46,12 @@ const PropTable& table() {
 
 }  // namespace
 
-const std::map<std::string, std::string>& Prop::SHEETS() { return table().sheets; }
-const std::map<std::string, Prop::Kind>& Prop::CATALOG() { return table().catalog; }
+const std::map<std::string, std::string>& Prop::SHEETS() {
+  return table().sheets;
+}
+const std::map<std::string, Prop::Kind>& Prop::CATALOG() {
+  return table().catalog;
+}
 
 std::string Prop::node_name(const std::string& kind) {
   std::string out;
@@ -102,6 +106,8 @@ void Prop::set_kind(const std::string& new_kind) {
   show(it->second);
 }
 
-StaticBody2D* Prop::body() const { return dynamic_cast<StaticBody2D*>(child_named("Body")); }
+StaticBody2D* Prop::body() const {
+  return dynamic_cast<StaticBody2D*>(child_named("Body"));
+}
 
 }  // namespace tolvary

@@ -17,9 +17,9 @@ namespace tolvary {
 class Prop : public Node2D {
  public:
   struct Kind {
-    std::string sheet;          // a key of SHEETS
-    Rect2 region;               // px of the sheet
-    std::optional<Vec2> box;    // collision width x height, or none
+    std::string sheet;        // a key of SHEETS
+    Rect2 region;             // px of the sheet
+    std::optional<Vec2> box;  // collision width x height, or none
   };
   // Sheet key -> picture resource path.
   static const std::map<std::string, std::string>& SHEETS();

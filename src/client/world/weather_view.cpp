@@ -44,7 +44,8 @@ void WeatherView::check() {
     frames_ = std::make_shared<SpriteFrames>();
     frames_->add_animation("fall", FPS, false);
     TextureRef sheet = load_texture(DROP_SHEET);
-    for (int i = 0; i < FRAMES; ++i) frames_->add_frame("fall", sheet, {double(FRAME_W * i), 0, double(FRAME_W), double(FRAME_H)});
+    for (int i = 0; i < FRAMES; ++i)
+      frames_->add_frame("fall", sheet, {double(FRAME_W * i), 0, double(FRAME_W), double(FRAME_H)});
     for (int i = 0; i < DROPS; ++i) {
       auto* d = make_child<AnimatedSprite2D>("Drop");
       d->frames = frames_;

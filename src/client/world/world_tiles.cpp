@@ -45,9 +45,15 @@ const GroundTable& table() {
 
 }  // namespace
 
-const std::vector<WorldTiles::GrassTile>& WorldTiles::GRASS_TILES() { return table().grass; }
-const std::map<std::string, Vec2i>& WorldTiles::PATH() { return table().path; }
-const std::string& WorldTiles::ATLAS() { return table().atlas; }
+const std::vector<WorldTiles::GrassTile>& WorldTiles::GRASS_TILES() {
+  return table().grass;
+}
+const std::map<std::string, Vec2i>& WorldTiles::PATH() {
+  return table().path;
+}
+const std::string& WorldTiles::ATLAS() {
+  return table().atlas;
+}
 
 std::shared_ptr<TileSet> WorldTiles::tileset() {
   static const std::shared_ptr<TileSet> set =

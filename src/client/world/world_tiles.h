@@ -36,8 +36,7 @@ class WorldTiles {
   static int grass_variant(Vec2i cell);
   // Fills the layer: every grass cell gets its variant, every dirt cell its road tile; other
   // cells keep what they had. The layer gets the shared tile set.
-  static void paint(TileLayer& layer, const std::vector<Vec2i>& grass,
-                    const std::set<Vec2i>& dirt);
+  static void paint(TileLayer& layer, const std::vector<Vec2i>& grass, const std::set<Vec2i>& dirt);
   // The road tile position (px in the atlas) for one dirt cell; keys not in PATH (a lone
   // cell, a vertical strip, a dead end up or down) give the middle tile "1111".
   static Vec2i path_tile(const std::set<Vec2i>& dirt, Vec2i cell);

@@ -16,7 +16,8 @@ TEST(WorldTilesTest, PathTileByNeighbourKey) {
     Vec2i cell;
     Vec2i tile;
   };
-  const std::set<Vec2i> block = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
+  const std::set<Vec2i> block = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1},
+                                 {2, 1}, {0, 2}, {1, 2}, {2, 2}};
   const std::set<Vec2i> strip = {{0, 0}, {1, 0}, {2, 0}};
   const std::vector<Case> cases = {
       {"middle", block, {1, 1}, {288, 256}},
