@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -119,9 +120,15 @@ class Node {
   bool is_queued_for_deletion() const { return queued_for_deletion_; }
   // Runs fn at the end of the current frame, unless this node is gone by then.
   void call_deferred(std::function<void()> fn);
+  // A weak handle to this node as T (an empty handle when the node is not a T).
   template <class T = Node>
   Handle<T> handle() {
-    return Handle<T>(life_, static_cast<T*>(this));
+    if constexpr (std::is_same_v<T, Node>) {
+      return Handle<T>(life_, this);
+    } else {
+      T* as = dynamic_cast<T*>(this);
+      return as ? Handle<T>(life_, as) : Handle<T>();
+    }
   }
   // Owner token for Signal::connect_tracked.
   std::weak_ptr<const void> life() const { return life_; }

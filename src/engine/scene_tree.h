@@ -101,6 +101,12 @@ class SceneTree {
   // Which control holds each finger (the one it touched down on); used by the controls.
   std::map<int, Handle<Node>>& pointer_captures() { return pointer_captures_; }
 
+  // The window is closing (the tree quits right after), the application goes to the
+  // background, or comes back: the game saves or simulates on these.
+  Signal<> close_requested;
+  Signal<> app_paused;
+  Signal<> app_resumed;
+
   void quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
 
