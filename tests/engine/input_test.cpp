@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/control.h"
+#include "engine/harness.h"
 #include "engine/scene_tree.h"
 
 namespace tolvary {
@@ -113,6 +114,40 @@ TEST(InputTest, PointerFiltersStopPassIgnoreAndTheStage) {
   panel->visible = false;
   tap({20, 20});
   EXPECT_EQ(log, (std::vector<std::string>{"stage touch", "stage touch", "stage touch"}));
+}
+
+}  // namespace
+}  // namespace tolvary
+
+namespace tolvary {
+namespace {
+
+TEST(HarnessTest, TapsNamedControlsAndReadsPixels) {
+  Harness h;
+  ASSERT_NE(h.display(), nullptr);
+  auto* hud = h.root()->make_child<CanvasLayer>("Hud");
+  std::vector<std::string> log;
+  auto* button = hud->make_child<Probe>("Menu_Jouer", log);
+  button->position = {300, 600};
+  button->size = {120, 60};
+  auto* face = hud->make_child<ColorRect>("Face");
+  face->position = {300, 600};
+  face->size = {120, 60};
+  face->color = Color(0, 0, 1);
+  face->mouse_filter = Control::MouseFilter::Ignore;
+  EXPECT_TRUE(h.tap("Menu_Jouer"));
+  EXPECT_EQ(log, (std::vector<std::string>{"Menu_Jouer down", "Menu_Jouer up"}));
+  EXPECT_FALSE(h.tap("Absent"));
+  EXPECT_EQ(h.pixel(360, 630), Color(0, 0, 1));
+  // An action pressed for one frame: a node sees it held in that frame only.
+  struct Watcher : Node {
+    using Node::Node;
+    std::vector<bool> seen;
+    void process(double) override { seen.push_back(tree()->input().is_action_pressed("confirm")); }
+  };
+  auto* w = h.root()->make_child<Watcher>("Watcher");
+  h.press_action("confirm");
+  EXPECT_EQ(w->seen, (std::vector<bool>{true, false}));
 }
 
 }  // namespace
