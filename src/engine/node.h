@@ -118,7 +118,8 @@ class Node {
   // at once; a node with neither tree nor parent is only marked (its owner frees it).
   void queue_free();
   bool is_queued_for_deletion() const { return queued_for_deletion_; }
-  // Runs fn at the end of the current frame, unless this node is gone by then.
+  // Runs fn at the end of the current frame, unless this node is gone by then (outside a
+  // tree nothing runs).
   void call_deferred(std::function<void()> fn);
   // A weak handle to this node as T (an empty handle when the node is not a T).
   template <class T = Node>
