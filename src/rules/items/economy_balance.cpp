@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "base/file_io.h"
 #include "base/log.h"
 #include "base/strings.h"
+#include "rules/core/table_file.h"
 
 namespace tolvary {
 
@@ -75,7 +75,8 @@ EconomyBalance EconomyBalance::from_dict(const Json& d) {
       b.items[id] = {read_text(record, "name", id, 64)};
     }
   }
-  if (const Json* v = object_at(d, "starting_inventory")) b.starting_inventory = read_item_counts(*v);
+  if (const Json* v = object_at(d, "starting_inventory"))
+    b.starting_inventory = read_item_counts(*v);
   b.garden_plots = static_cast<int>(read_int(d, "garden_plots", b.garden_plots, 0, PLOTS_HI));
   if (const Json* v = list_at(d, "garden_crops")) {
     std::vector<std::string> crops = ids_of(*v);
@@ -89,9 +90,10 @@ EconomyBalance EconomyBalance::from_dict(const Json& d) {
   if (const Json* v = find_key(d, "garden_grow_hours")) {
     const double hours = to_real(*v, 0.0);
     if (!(hours > 0.0)) {
-      log_warning(strf("Table d'économie : « garden_grow_hours » doit être au-dessus de 0, "
-                       "%g heures par défaut.",
-                       b.garden_grow_hours));
+      log_warning(
+          strf("Table d'économie : « garden_grow_hours » doit être au-dessus de 0, "
+               "%g heures par défaut.",
+               b.garden_grow_hours));
     } else {
       b.garden_grow_hours = hours;
     }
@@ -105,7 +107,8 @@ EconomyBalance EconomyBalance::from_dict(const Json& d) {
                      read_item_counts(read_object(record, "out"))};
       // A recipe that gives nothing would spend its inputs for nothing.
       if (r.out.empty()) {
-        log_warning(strf("Table d'économie : la recette « %s » ne donne rien, ignorée.", id.c_str()));
+        log_warning(
+            strf("Table d'économie : la recette « %s » ne donne rien, ignorée.", id.c_str()));
         continue;
       }
       b.recipes[id] = std::move(r);
@@ -120,16 +123,8 @@ std::shared_ptr<const EconomyBalance> EconomyBalance::load(const std::string& re
   static std::map<std::string, std::shared_ptr<const EconomyBalance>> loaded;
   if (auto it = loaded.find(resources); it != loaded.end()) return it->second;
 
-  const std::string path = join_path(resources, "balance/economy.json");
-  std::string text;
-  Json doc = Json::object();
-  if (!read_file(path, text)) {
-    log_warning(strf("Table d'économie introuvable (%s) : valeurs par défaut.", path.c_str()));
-  } else if (auto parsed = parse_json(text); !parsed || !parsed->is_object()) {
-    log_warning(strf("Table d'économie illisible (%s) : valeurs par défaut.", path.c_str()));
-  } else {
-    doc = std::move(*parsed);
-  }
+  const Json doc = read_table_file(join_path(resources, "balance/economy.json"), "Table d'économie",
+                                   "valeurs par défaut");
   auto table = std::make_shared<const EconomyBalance>(from_dict(doc));
   loaded.emplace(resources, table);
   return table;

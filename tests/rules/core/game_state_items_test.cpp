@@ -61,8 +61,8 @@ TEST(GameStateItems, FreshGameHasTheKitAndHarvestsFourHoursLater) {
   f.t += 1;
   EXPECT_EQ(g.harvest_garden(), (ItemCounts{{"carotte", 4}, {"citrouille", 2}, {"herbe", 2}}));
   EXPECT_EQ(g.inventory.items,
-            (ItemCounts{{"friandise", 5}, {"carotte", 6}, {"remede", 1}, {"citrouille", 2},
-                        {"herbe", 2}}));
+            (ItemCounts{
+                {"friandise", 5}, {"carotte", 6}, {"remede", 1}, {"citrouille", 2}, {"herbe", 2}}));
   for (const auto& p : g.inventory.plots) EXPECT_DOUBLE_EQ(p.planted_utc, f.t);  // re-sown
   EXPECT_EQ(g.saves_done, saves + 1);
   EXPECT_EQ(heard.events, std::vector<std::string>{"inventory_changed"});  // no quest active
