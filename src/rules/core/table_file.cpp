@@ -6,6 +6,16 @@
 
 namespace tolvary {
 
+const Json* object_at(const Json& d, std::string_view key) {
+  const Json* v = find_key(d, key);
+  return v && v->is_object() ? v : nullptr;
+}
+
+const Json* list_at(const Json& d, std::string_view key) {
+  const Json* v = find_key(d, key);
+  return v && v->is_array() ? v : nullptr;
+}
+
 Json read_table_file(const std::string& path, const std::string& what,
                      const std::string& fallback) {
   std::string text;

@@ -14,16 +14,6 @@ constexpr int64_t COUNT_HI = 1000000000;
 // A garden bigger than this is a typo, not a design: it would only bloat every save.
 constexpr int64_t PLOTS_HI = 64;
 
-const Json* object_at(const Json& d, std::string_view key) {
-  const Json* v = find_key(d, key);
-  return v && v->is_object() ? v : nullptr;
-}
-
-const Json* list_at(const Json& d, std::string_view key) {
-  const Json* v = find_key(d, key);
-  return v && v->is_array() ? v : nullptr;
-}
-
 std::vector<std::string> ids_of(const Json& list) {
   std::vector<std::string> out;
   for (const auto& e : list) {

@@ -82,7 +82,7 @@ QuestBalance QuestBalance::from_dict(const Json& d) {
     }
     if (std::find(b.order.begin(), b.order.end(), id) == b.order.end()) b.order.push_back(id);
   }
-  if (const Json* v = find_key(d, "retired_types"); v && v->is_array()) {
+  if (const Json* v = list_at(d, "retired_types")) {
     b.retired_types.clear();
     for (const auto& e : *v) {
       const std::string type = to_text(e, ID_CHARS);
