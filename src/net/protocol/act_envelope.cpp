@@ -5,11 +5,17 @@
 
 namespace tolvary {
 
-Json act_refusal(const std::string& message) { return {{"ok", false}, {"message", message}}; }
+Json act_refusal(const std::string& message) {
+  return {{"ok", false}, {"message", message}};
+}
 
-std::string cut_op(std::string_view op) { return utf8_cut(op, OP_MAX_CHARS); }
+std::string cut_op(std::string_view op) {
+  return utf8_cut(op, OP_MAX_CHARS);
+}
 
-bool op_acceptable(std::string_view op) { return utf8_length(op) >= OP_MIN_CHARS; }
+bool op_acceptable(std::string_view op) {
+  return utf8_length(op) >= OP_MIN_CHARS;
+}
 
 ActReply finish_act_reply(Json answer, const std::string& op, const std::string& kind) {
   ActReply out;

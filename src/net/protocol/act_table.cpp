@@ -136,8 +136,8 @@ Json ActKind::read_args(const Json& message) const {
     if (!v && !a.has_default) continue;
     switch (a.type) {
       case ArgType::INT:
-        out[a.name] = read_int(message, a.name, a.has_default ? a.def.get<int64_t>() : 0, a.lo,
-                               a.hi);
+        out[a.name] =
+            read_int(message, a.name, a.has_default ? a.def.get<int64_t>() : 0, a.lo, a.hi);
         break;
       case ArgType::REAL:
         out[a.name] = read_real(message, a.name, a.has_default ? a.def.get<double>() : 0.0);

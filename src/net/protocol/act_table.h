@@ -37,8 +37,8 @@ struct ActArg {
 enum class ActSync {
   NO,
   ON_SUCCESS,
-  WHEN_NEW,            // only a newly discovered species
-  WHEN_TREAT_OR_TAMED, // a treat was used or the creature was tamed
+  WHEN_NEW,             // only a newly discovered species
+  WHEN_TREAT_OR_TAMED,  // a treat was used or the creature was tamed
   WHEN_BATTLE_OVER,
 };
 

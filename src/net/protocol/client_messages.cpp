@@ -14,7 +14,9 @@ constexpr int64_t TZ_HI = 840;
 
 }  // namespace
 
-double round_to(double value, double per_unit) { return std::round(value * per_unit) / per_unit; }
+double round_to(double value, double per_unit) {
+  return std::round(value * per_unit) / per_unit;
+}
 
 Json HelloMsg::to_json() const {
   Json j = {{"t", TYPE}, {"proto", proto}, {"token", token}, {"version", version}};
@@ -34,8 +36,12 @@ HelloMsg HelloMsg::from_json(const Json& j) {
   return m;
 }
 
-Json PingMsg::to_json() const { return {{"t", TYPE}}; }
-PingMsg PingMsg::from_json(const Json&) { return {}; }
+Json PingMsg::to_json() const {
+  return {{"t", TYPE}};
+}
+PingMsg PingMsg::from_json(const Json&) {
+  return {};
+}
 
 Json MoveMsg::to_json() const {
   return {{"t", TYPE},
@@ -51,7 +57,9 @@ MoveMsg MoveMsg::from_json(const Json& j) {
           read_real(j, "s", 0)};
 }
 
-Json CareMsg::to_json() const { return {{"t", TYPE}, {"op", op}, {"action", action}}; }
+Json CareMsg::to_json() const {
+  return {{"t", TYPE}, {"op", op}, {"action", action}};
+}
 
 CareMsg CareMsg::from_json(const Json& j) {
   return {read_text(j, "op", "", OP_MAX_CHARS), read_text(j, "action")};
@@ -78,7 +86,9 @@ ActMsg ActMsg::from_json(const Json& j) {
   return m;
 }
 
-Json MgScoreMsg::to_json() const { return {{"t", TYPE}, {"score", score}}; }
+Json MgScoreMsg::to_json() const {
+  return {{"t", TYPE}, {"score", score}};
+}
 
 MgScoreMsg MgScoreMsg::from_json(const Json& j) {
   return {read_int(j, "score", 0, 0, MG_SCORE_MAX)};

@@ -14,9 +14,9 @@ namespace tolvary {
 struct HelloMsg {
   static constexpr const char* TYPE = "hello";
   int64_t proto = 0;
-  std::string token;    // the account's bearer token
-  std::string version;  // the running application's version
-  std::optional<int64_t> tz;  // minutes east of UTC, -720..840; none when not declared
+  std::string token{};          // the account's bearer token
+  std::string version{};        // the running application's version
+  std::optional<int64_t> tz{};  // minutes east of UTC, -720..840; none when not declared
 
   Json to_json() const;
   static HelloMsg from_json(const Json& j);
@@ -33,7 +33,7 @@ struct PingMsg {
 // The player's position in tiles, facing in radians and speed in tiles per second.
 struct MoveMsg {
   static constexpr const char* TYPE = "move";
-  std::string loc;
+  std::string loc{};
   double x = 0;
   double z = 0;
   double ry = 0;
@@ -49,8 +49,8 @@ struct MoveMsg {
 // The legacy care of the companion.
 struct CareMsg {
   static constexpr const char* TYPE = "care";
-  std::string op;  // cut to OP_MAX_CHARS
-  std::string action;
+  std::string op{};  // cut to OP_MAX_CHARS
+  std::string action{};
 
   Json to_json() const;
   static CareMsg from_json(const Json& j);
@@ -60,8 +60,8 @@ struct CareMsg {
 // Every other request: the kind's arguments travel as top-level keys beside "op" and "kind".
 struct ActMsg {
   static constexpr const char* TYPE = "act";
-  std::string op;    // cut to OP_MAX_CHARS
-  std::string kind;  // cut to ACT_KIND_CUT
+  std::string op{};            // cut to OP_MAX_CHARS
+  std::string kind{};          // cut to ACT_KIND_CUT
   Json args = Json::object();  // every other key of the message
 
   // A copy of the arguments with "t", "op" and "kind" set over them.

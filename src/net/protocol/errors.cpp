@@ -30,9 +30,13 @@ constexpr ErrorInfo ERRORS[] = {
 
 }  // namespace
 
-const ErrorInfo& error_info(ErrorCode code) { return ERRORS[static_cast<size_t>(code)]; }
+const ErrorInfo& error_info(ErrorCode code) {
+  return ERRORS[static_cast<size_t>(code)];
+}
 
-std::string error_id(ErrorCode code) { return error_info(code).id; }
+std::string error_id(ErrorCode code) {
+  return error_info(code).id;
+}
 
 std::optional<ErrorCode> find_error(std::string_view id) {
   for (const auto& e : ERRORS) {

@@ -14,7 +14,9 @@ int64_t read_i32(const Json& obj, std::string_view key, int64_t def) {
   return read_int(obj, key, def, I32_LO, I32_HI);
 }
 
-Json read_record(const Json& obj, std::string_view key) { return read_object(obj, key); }
+Json read_record(const Json& obj, std::string_view key) {
+  return read_object(obj, key);
+}
 
 std::vector<Json> read_records(const Json& obj, std::string_view key, size_t max_entries) {
   return object_entries(read_list(obj, key), max_entries);
@@ -66,7 +68,9 @@ Json summary_json(const std::optional<CreatureSummary>& summary) {
   return summary ? summary->to_json() : Json::object();
 }
 
-Json PlacedDecor::to_json() const { return {{"id", id}, {"x", x}, {"y", y}}; }
+Json PlacedDecor::to_json() const {
+  return {{"id", id}, {"x", x}, {"y", y}};
+}
 
 PlacedDecor PlacedDecor::from_json(const Json& j) {
   return {read_text(j, "id", "", DECOR_ID_CUT), read_real(j, "x", 0), read_real(j, "y", 0)};

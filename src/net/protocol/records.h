@@ -24,8 +24,7 @@ Json read_record(const Json& obj, std::string_view key);
 // The entries of a list that are objects, in order; at most max_entries. A non-list has none.
 std::vector<Json> object_entries(const Json& list, size_t max_entries = NO_CUT);
 // The object entries of the list under key.
-std::vector<Json> read_records(const Json& obj, std::string_view key,
-                               size_t max_entries = NO_CUT);
+std::vector<Json> read_records(const Json& obj, std::string_view key, size_t max_entries = NO_CUT);
 
 // {item id: count}: entries whose count reads as a whole number above 0.
 using ItemCounts = std::map<std::string, int64_t>;
@@ -34,12 +33,12 @@ Json item_counts_json(const ItemCounts& items);
 
 // A side's offered creature as trading players see it; none is sent as {}.
 struct CreatureSummary {
-  std::string uuid;
-  std::string nickname;
-  std::string species;  // the species' display name, its id when the catalogue lacks it
+  std::string uuid{};
+  std::string nickname{};
+  std::string species{};  // the species' display name, its id when the catalogue lacks it
   int64_t level = 1;
-  int64_t stage = 0;    // life stage number
-  std::string traits;   // the traits line of its genome
+  int64_t stage = 0;     // life stage number
+  std::string traits{};  // the traits line of its genome
 
   Json to_json() const;
   // None for a non-object, an empty object or one without a uuid.
@@ -50,7 +49,7 @@ Json summary_json(const std::optional<CreatureSummary>& summary);
 
 // One entry of a pet home's placed decor: the item's bottom centre in room pixels.
 struct PlacedDecor {
-  std::string id;
+  std::string id{};
   double x = 0;
   double y = 0;
 
@@ -65,8 +64,8 @@ constexpr size_t PLACED_MAX = 64;
 // The host's home as a guest receives it: its placed decor and the creature records of its
 // team members that are not eggs, in team order.
 struct VisitPayload {
-  std::vector<PlacedDecor> placed;
-  std::vector<Json> pets;
+  std::vector<PlacedDecor> placed{};
+  std::vector<Json> pets{};
 
   Json to_json() const;
   static VisitPayload from_json(const Json& j);

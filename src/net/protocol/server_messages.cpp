@@ -82,13 +82,21 @@ WelcomeMsg WelcomeMsg::from_json(const Json& j) {
   return m;
 }
 
-Json ErrorMsg::to_json() const { return {{"t", TYPE}, {"code", code}}; }
+Json ErrorMsg::to_json() const {
+  return {{"t", TYPE}, {"code", code}};
+}
 
-ErrorMsg ErrorMsg::from_json(const Json& j) { return {read_text(j, "code", "", ERROR_CODE_CUT)}; }
+ErrorMsg ErrorMsg::from_json(const Json& j) {
+  return {read_text(j, "code", "", ERROR_CODE_CUT)};
+}
 
-Json PongMsg::to_json() const { return {{"t", TYPE}, {"server_time", server_time}}; }
+Json PongMsg::to_json() const {
+  return {{"t", TYPE}, {"server_time", server_time}};
+}
 
-PongMsg PongMsg::from_json(const Json& j) { return {read_real(j, "server_time", 0)}; }
+PongMsg PongMsg::from_json(const Json& j) {
+  return {read_real(j, "server_time", 0)};
+}
 
 // --- state, result, sync, saved ----------------------------------------------------------
 
@@ -134,11 +142,17 @@ Json SyncMsg::to_json() const {
   return {{"t", TYPE}, {"save", save.is_object() ? save : Json::object()}};
 }
 
-SyncMsg SyncMsg::from_json(const Json& j) { return {read_record(j, "save")}; }
+SyncMsg SyncMsg::from_json(const Json& j) {
+  return {read_record(j, "save")};
+}
 
-Json SavedMsg::to_json() const { return {{"t", TYPE}, {"revision", revision}}; }
+Json SavedMsg::to_json() const {
+  return {{"t", TYPE}, {"revision", revision}};
+}
 
-SavedMsg SavedMsg::from_json(const Json& j) { return {read_int(j, "revision", 0, 0, INT_HI)}; }
+SavedMsg SavedMsg::from_json(const Json& j) {
+  return {read_int(j, "revision", 0, 0, INT_HI)};
+}
 
 // --- players, correction -----------------------------------------------------------------
 
@@ -152,8 +166,12 @@ Json PlayerEntry::to_json() const {
 }
 
 PlayerEntry PlayerEntry::from_json(const Json& j) {
-  return {read_int(j, "id", 0, 0, INT_HI), read_text(j, "name"),     read_real(j, "x", 0),
-          read_real(j, "z", 0),            read_real(j, "ry", 0),    read_real(j, "s", 0)};
+  return {read_int(j, "id", 0, 0, INT_HI),
+          read_text(j, "name"),
+          read_real(j, "x", 0),
+          read_real(j, "z", 0),
+          read_real(j, "ry", 0),
+          read_real(j, "s", 0)};
 }
 
 Json PlayersMsg::to_json() const {
@@ -169,7 +187,9 @@ PlayersMsg PlayersMsg::from_json(const Json& j) {
   return m;
 }
 
-Json CorrectionMsg::to_json() const { return {{"t", TYPE}, {"x", x}, {"z", z}}; }
+Json CorrectionMsg::to_json() const {
+  return {{"t", TYPE}, {"x", x}, {"z", z}};
+}
 
 CorrectionMsg CorrectionMsg::from_json(const Json& j) {
   return {read_real(j, "x", 0), read_real(j, "z", 0)};
@@ -209,10 +229,10 @@ TradeMsg TradeMsg::from_json(const Json& j) {
 // --- minigame ----------------------------------------------------------------------------
 
 Json MinigameMsg::to_json() const {
-  const Json full = {{"t", TYPE},         {"id", id},           {"state", state},
-                     {"game", game},      {"partner", partner}, {"message", message},
-                     {"seed", seed},      {"countdown", countdown}, {"mine", mine},
-                     {"them", them},      {"outcome", outcome}};
+  const Json full = {
+      {"t", TYPE},          {"id", id},           {"state", state},    {"game", game},
+      {"partner", partner}, {"message", message}, {"seed", seed},      {"countdown", countdown},
+      {"mine", mine},       {"them", them},       {"outcome", outcome}};
   return keep_state_keys(full, state,
                          {{"invite", {"game", "partner", "message"}},
                           {"start", {"game", "seed", "partner", "countdown"}},
@@ -275,11 +295,11 @@ PvpMsg PvpMsg::from_json(const Json& j) {
   m.seed = read_seed(j);
   m.names = read_pair<std::string>(j, "names", [](const Json& v) { return to_text(v); });
   m.ids = read_pair<int64_t>(j, "ids", [](const Json& v) { return to_int(v, 0, 0, INT_HI); });
-  m.teams = read_pair<std::vector<Json>>(j, "teams",
-                                         [](const Json& v) { return object_entries(v); });
+  m.teams =
+      read_pair<std::vector<Json>>(j, "teams", [](const Json& v) { return object_entries(v); });
   m.turn_s = read_i32(j, "turn_s", 0);
-  m.actions = read_pair<std::string>(
-      j, "actions", [](const Json& v) { return to_text(v, BATTLE_ACTION_CUT); });
+  m.actions = read_pair<std::string>(j, "actions",
+                                     [](const Json& v) { return to_text(v, BATTLE_ACTION_CUT); });
   m.turn = read_int(j, "turn", 0, 0, I32_HI);
   m.over = read_bool(j, "over", false);
   m.result = read_text(j, "result");
@@ -290,13 +310,12 @@ PvpMsg PvpMsg::from_json(const Json& j) {
 // --- visit -------------------------------------------------------------------------------
 
 Json VisitMsg::to_json() const {
-  Json full = {{"t", TYPE},       {"state", state}, {"partner", partner},
-               {"role", role},    {"message", message}};
+  Json full = {
+      {"t", TYPE}, {"state", state}, {"partner", partner}, {"role", role}, {"message", message}};
   if (home) full["home"] = home->to_json();
-  return keep_state_keys(full, state,
-                         {{"invite", {"partner"}},
-                          {"start", {"role", "partner", "home"}},
-                          {"end", {"message"}}});
+  return keep_state_keys(
+      full, state,
+      {{"invite", {"partner"}}, {"start", {"role", "partner", "home"}}, {"end", {"message"}}});
 }
 
 VisitMsg VisitMsg::from_json(const Json& j) {

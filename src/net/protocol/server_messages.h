@@ -18,7 +18,7 @@ struct WelcomeMsg {
   static constexpr const char* TYPE = "welcome";
   int64_t proto = 0;
   int64_t id = 0;  // the receiver's peer id
-  std::string player;
+  std::string player{};
   double server_time = 0;  // UTC seconds
   int64_t revision = 0;
   Json companion = Json::object();  // creature record
@@ -32,7 +32,7 @@ struct WelcomeMsg {
 
 struct ErrorMsg {
   static constexpr const char* TYPE = "error";
-  std::string code;  // see errors.h; cut to ERROR_CODE_CUT
+  std::string code{};  // see errors.h; cut to ERROR_CODE_CUT
 
   Json to_json() const;
   static ErrorMsg from_json(const Json& j);
@@ -52,10 +52,10 @@ struct PongMsg {
 // The reply to a legacy care.
 struct StateMsg {
   static constexpr const char* TYPE = "state";
-  std::string op;
+  std::string op{};
   bool ok = false;
-  std::string message;
-  std::optional<Json> companion;  // absent when the action is not a care action
+  std::string message{};
+  std::optional<Json> companion{};  // absent when the action is not a care action
 
   Json to_json() const;
   static StateMsg from_json(const Json& j);
@@ -66,10 +66,10 @@ struct StateMsg {
 // the kind's reply keys, kept as the handler gave them.
 struct ResultMsg {
   static constexpr const char* TYPE = "result";
-  std::string op;
-  std::string kind;
+  std::string op{};
+  std::string kind{};
   bool ok = false;
-  std::string message;
+  std::string message{};
   Json extra = Json::object();  // the reply keys
 
   Json to_json() const;
@@ -98,7 +98,7 @@ struct SavedMsg {
 // Another player in the receiver's place, written to the nearest 0.01 (x, z, ry) and 0.1 (s).
 struct PlayerEntry {
   int64_t id = 0;
-  std::string name;
+  std::string name{};
   double x = 0;
   double z = 0;
   double ry = 0;
@@ -111,8 +111,8 @@ struct PlayerEntry {
 
 struct PlayersMsg {
   static constexpr const char* TYPE = "players";
-  std::string loc;  // the receiver's place, empty before its first move
-  std::vector<PlayerEntry> list;
+  std::string loc{};  // the receiver's place, empty before its first move
+  std::vector<PlayerEntry> list{};
 
   Json to_json() const;
   static PlayersMsg from_json(const Json& j);
@@ -132,14 +132,14 @@ struct CorrectionMsg {
 
 struct TradeMsg {
   static constexpr const char* TYPE = "trade";
-  int64_t id = 0;     // room id
-  std::string state;  // "open", "cancelled", "done"
-  std::string message;
-  std::string partner;
-  std::optional<CreatureSummary> mine;
-  std::optional<CreatureSummary> theirs;
-  ItemCounts mine_items;
-  ItemCounts theirs_items;
+  int64_t id = 0;       // room id
+  std::string state{};  // "open", "cancelled", "done"
+  std::string message{};
+  std::string partner{};
+  std::optional<CreatureSummary> mine{};
+  std::optional<CreatureSummary> theirs{};
+  ItemCounts mine_items{};
+  ItemCounts theirs_items{};
   bool ok_me = false;
   bool ok_them = false;
 
@@ -154,15 +154,15 @@ struct TradeMsg {
 struct MinigameMsg {
   static constexpr const char* TYPE = "minigame";
   int64_t id = 0;
-  std::string state;
-  std::string game;
-  std::string partner;
-  std::string message;
+  std::string state{};
+  std::string game{};
+  std::string partner{};
+  std::string message{};
   uint32_t seed = 0;  // full 32-bit range
   double countdown = 0;
   int64_t mine = 0;
   int64_t them = 0;
-  std::string outcome;  // "win", "lose", "draw"
+  std::string outcome{};  // "win", "lose", "draw"
 
   Json to_json() const;
   static MinigameMsg from_json(const Json& j);
@@ -175,19 +175,19 @@ struct MinigameMsg {
 struct PvpMsg {
   static constexpr const char* TYPE = "pvp";
   int64_t id = 0;
-  std::string state;
-  std::string partner;
-  std::string message;
+  std::string state{};
+  std::string partner{};
+  std::string message{};
   int64_t side = 0;  // 0 the inviter, 1 the invited
   uint32_t seed = 0;
-  std::array<std::string, 2> names;
+  std::array<std::string, 2> names{};
   std::array<int64_t, 2> ids{};
-  std::array<std::vector<Json>, 2> teams;  // fighters as creature records
+  std::array<std::vector<Json>, 2> teams{};  // fighters as creature records
   int64_t turn_s = 0;
-  std::array<std::string, 2> actions;  // battle action strings
+  std::array<std::string, 2> actions{};  // battle action strings
   int64_t turn = 0;
   bool over = false;
-  std::string result;
+  std::string result{};
   int64_t winner = 0;
 
   Json to_json() const;
@@ -201,11 +201,11 @@ constexpr size_t BATTLE_ACTION_CUT = 40;
 // "end" message.
 struct VisitMsg {
   static constexpr const char* TYPE = "visit";
-  std::string state;
-  std::string partner;
-  std::string role;  // "guest" or "host"
-  std::optional<VisitPayload> home;
-  std::string message;
+  std::string state{};
+  std::string partner{};
+  std::string role{};  // "guest" or "host"
+  std::optional<VisitPayload> home{};
+  std::string message{};
 
   Json to_json() const;
   static VisitMsg from_json(const Json& j);

@@ -16,7 +16,9 @@ constexpr size_t KIND_CUT = 16;
 
 }  // namespace
 
-Json VisitPawMsg::to_json() const { return {{"t", TYPE}, {"x", x}, {"y", y}, {"down", down}}; }
+Json VisitPawMsg::to_json() const {
+  return {{"t", TYPE}, {"x", x}, {"y", y}, {"down", down}};
+}
 
 VisitPawMsg VisitPawMsg::from_json(const Json& j) {
   return {read_real(j, "x", 0, PAW_X_LO, PAW_X_HI), read_real(j, "y", 0, PAW_Y_LO, PAW_Y_HI),
@@ -24,8 +26,7 @@ VisitPawMsg VisitPawMsg::from_json(const Json& j) {
 }
 
 Json PetReport::to_json() const {
-  return {{"uuid", uuid}, {"x", x},           {"y", y},
-          {"mood", mood}, {"moving", moving}, {"love", love}};
+  return {{"uuid", uuid}, {"x", x}, {"y", y}, {"mood", mood}, {"moving", moving}, {"love", love}};
 }
 
 PetReport PetReport::from_json(const Json& j) {
@@ -59,18 +60,21 @@ VisitPetsMsg VisitPetsMsg::from_json(const Json& j) {
   return m;
 }
 
+VisitPetsMsg VisitPetsMsg::from_relay(const Json& j) {
+  VisitPetsMsg m = from_json(j);
+  if (read_object(j, "ball").empty()) m.ball.reset();
+  return m;
+}
+
 Json VisitGestureMsg::to_json() const {
   return {{"t", TYPE}, {"kind", kind}, {"uuid", uuid}, {"trick", trick},
           {"x", x},    {"y", y},       {"vx", vx},     {"vy", vy}};
 }
 
 VisitGestureMsg VisitGestureMsg::from_json(const Json& j) {
-  return {read_text(j, "kind", "", KIND_CUT),
-          read_text(j, "uuid", "", UUID_CUT),
-          read_text(j, "trick", "", TRICK_CUT),
-          read_real(j, "x", 0, 0, SCENE_W),
-          read_real(j, "y", 0, 0, SCENE_H),
-          read_real(j, "vx", 0, -SPEED_HI, SPEED_HI),
+  return {read_text(j, "kind", "", KIND_CUT),        read_text(j, "uuid", "", UUID_CUT),
+          read_text(j, "trick", "", TRICK_CUT),      read_real(j, "x", 0, 0, SCENE_W),
+          read_real(j, "y", 0, 0, SCENE_H),          read_real(j, "vx", 0, -SPEED_HI, SPEED_HI),
           read_real(j, "vy", 0, -SPEED_HI, SPEED_HI)};
 }
 

@@ -25,10 +25,10 @@ struct VisitPawMsg {
 
 // One of the host's shown creatures: its feet in room pixels and how it shows.
 struct PetReport {
-  std::string uuid;
+  std::string uuid{};
   double x = 0;
   double y = 0;
-  std::string mood;
+  std::string mood{};
   bool moving = false;
   bool love = false;
 
@@ -45,13 +45,18 @@ struct BallReport {
 };
 
 // Sent by the host: at most VISIT_PETS_MAX creatures, and its ball (sent as {} when none).
+// The server relays a ball that is an object with its missing keys at 0, and {} for any
+// other value; a receiving guest takes only a non-empty ball.
 struct VisitPetsMsg {
   static constexpr const char* TYPE = "visit_pets";
-  std::vector<PetReport> pets;
-  std::optional<BallReport> ball;
+  std::vector<PetReport> pets{};
+  std::optional<BallReport> ball{};
 
   Json to_json() const;
+  // As the server reads the host's message.
   static VisitPetsMsg from_json(const Json& j);
+  // As a guest reads the relayed message: an empty ball object means no ball.
+  static VisitPetsMsg from_relay(const Json& j);
   bool operator==(const VisitPetsMsg&) const = default;
 };
 constexpr size_t VISIT_PETS_MAX = 4;
@@ -59,9 +64,9 @@ constexpr size_t VISIT_PETS_MAX = 4;
 // Sent by the guest: a stroke ("soothe"), a trick or a ball throw.
 struct VisitGestureMsg {
   static constexpr const char* TYPE = "visit_gesture";
-  std::string kind;
-  std::string uuid;
-  std::string trick;
+  std::string kind{};
+  std::string uuid{};
+  std::string trick{};
   double x = 0;
   double y = 0;
   double vx = 0;

@@ -1,16 +1,29 @@
 #include "net/protocol/wire.h"
 
 #include <string>
+#include <type_traits>
 
 namespace tolvary {
 
 namespace {
 
+// A message as the receiving side reads it; only the relayed creatures differ by side.
+template <typename M>
+M read_one(const Json& j, bool from_server) {
+  if constexpr (std::is_same_v<M, VisitPetsMsg>) {
+    return from_server ? M::from_relay(j) : M::from_json(j);
+  } else {
+    (void)from_server;
+    return M::from_json(j);
+  }
+}
+
 // Reads j as the alternative whose TYPE equals type, trying them in order.
 template <typename Variant, typename First, typename... Rest>
 bool read_as(const std::string& type, const Json& j, Variant& out) {
+  constexpr bool FROM_SERVER = std::is_same_v<Variant, ServerMessage>;
   if (type == First::TYPE) {
-    out = First::from_json(j);
+    out = read_one<First>(j, FROM_SERVER);
     return true;
   }
   if constexpr (sizeof...(Rest) > 0) {
