@@ -12,36 +12,30 @@ namespace {
 
 constexpr size_t KIND_NAME_CUT = 32;
 
-bool parse_type(const std::string& s, ArgType& out) {
-  static const std::pair<const char*, ArgType> names[] = {{"int", ArgType::INT},
-                                                          {"real", ArgType::REAL},
-                                                          {"bool", ArgType::BOOL},
-                                                          {"text", ArgType::TEXT},
-                                                          {"json", ArgType::JSON}};
-  for (const auto& [name, type] : names) {
+// The value named s in a fixed table of names; false when the name is not in it.
+template <typename T, size_t N>
+bool lookup(const std::string& s, const std::pair<const char*, T> (&names)[N], T& out) {
+  for (const auto& [name, value] : names) {
     if (s == name) {
-      out = type;
+      out = value;
       return true;
     }
   }
   return false;
 }
 
-bool parse_sync(const std::string& s, ActSync& out) {
-  static const std::pair<const char*, ActSync> names[] = {
-      {"no", ActSync::NO},
-      {"success", ActSync::ON_SUCCESS},
-      {"new", ActSync::WHEN_NEW},
-      {"treat_or_tamed", ActSync::WHEN_TREAT_OR_TAMED},
-      {"battle_over", ActSync::WHEN_BATTLE_OVER}};
-  for (const auto& [name, sync] : names) {
-    if (s == name) {
-      out = sync;
-      return true;
-    }
-  }
-  return false;
-}
+constexpr std::pair<const char*, ArgType> TYPE_NAMES[] = {{"int", ArgType::INT},
+                                                          {"real", ArgType::REAL},
+                                                          {"bool", ArgType::BOOL},
+                                                          {"text", ArgType::TEXT},
+                                                          {"json", ArgType::JSON}};
+
+constexpr std::pair<const char*, ActSync> SYNC_NAMES[] = {
+    {"no", ActSync::NO},
+    {"success", ActSync::ON_SUCCESS},
+    {"new", ActSync::WHEN_NEW},
+    {"treat_or_tamed", ActSync::WHEN_TREAT_OR_TAMED},
+    {"battle_over", ActSync::WHEN_BATTLE_OVER}};
 
 bool parse_senders(const std::string& s, unsigned& out) {
   out = 0;
@@ -63,7 +57,7 @@ bool parse_senders(const std::string& s, unsigned& out) {
 std::string parse_arg(const Json& j, ActArg& arg) {
   arg.name = read_text(j, "name", "", KIND_NAME_CUT);
   if (arg.name.empty()) return "argument sans nom";
-  if (!parse_type(read_text(j, "type"), arg.type)) {
+  if (!lookup(read_text(j, "type"), TYPE_NAMES, arg.type)) {
     return strf("type inconnu pour « %s »", arg.name.c_str());
   }
   const Json* def = find_key(j, "default");
@@ -115,7 +109,7 @@ std::string parse_kind(const Json& j, ActKind& k) {
     const std::string key = to_text(r, KIND_NAME_CUT);
     if (!key.empty()) k.reply_keys.push_back(key);
   }
-  if (!parse_sync(read_text(j, "sync", "no"), k.sync)) return "valeur de « sync » inconnue";
+  if (!lookup(read_text(j, "sync", "no"), SYNC_NAMES, k.sync)) return "valeur de « sync » inconnue";
   if (!parse_senders(read_text(j, "senders"), k.senders)) return "expéditeur inconnu";
   return "";
 }

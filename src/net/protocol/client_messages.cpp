@@ -14,6 +14,13 @@ constexpr int64_t TZ_HI = 840;
 
 }  // namespace
 
+void put_motion(Json& j, double x, double z, double ry, double s) {
+  j["x"] = round_to(x, 100);
+  j["z"] = round_to(z, 100);
+  j["ry"] = round_to(ry, 100);
+  j["s"] = round_to(s, 10);
+}
+
 double round_to(double value, double per_unit) {
   return std::round(value * per_unit) / per_unit;
 }
@@ -44,12 +51,9 @@ PingMsg PingMsg::from_json(const Json&) {
 }
 
 Json MoveMsg::to_json() const {
-  return {{"t", TYPE},
-          {"loc", loc},
-          {"x", round_to(x, 100)},
-          {"z", round_to(z, 100)},
-          {"ry", round_to(ry, 100)},
-          {"s", round_to(s, 10)}};
+  Json j = {{"t", TYPE}, {"loc", loc}};
+  put_motion(j, x, z, ry, s);
+  return j;
 }
 
 MoveMsg MoveMsg::from_json(const Json& j) {

@@ -82,6 +82,10 @@ struct MgScoreMsg {
   bool operator==(const MgScoreMsg&) const = default;
 };
 
+// Sets "x", "z" and "ry" to the nearest 0.01 and "s" to the nearest 0.1, as moves and
+// snapshots carry them.
+void put_motion(Json& j, double x, double z, double ry, double s);
+
 // Rounds half away from zero to whole 1/per_unit (100: hundredths), dividing last so that
 // the result is the double nearest to the decimal the wire shows.
 double round_to(double value, double per_unit);

@@ -157,12 +157,9 @@ SavedMsg SavedMsg::from_json(const Json& j) {
 // --- players, correction -----------------------------------------------------------------
 
 Json PlayerEntry::to_json() const {
-  return {{"id", id},
-          {"name", name},
-          {"x", round_to(x, 100)},
-          {"z", round_to(z, 100)},
-          {"ry", round_to(ry, 100)},
-          {"s", round_to(s, 10)}};
+  Json j = {{"id", id}, {"name", name}};
+  put_motion(j, x, z, ry, s);
+  return j;
 }
 
 PlayerEntry PlayerEntry::from_json(const Json& j) {
