@@ -63,12 +63,12 @@ std::string parse_arg(const Json& j, ActArg& arg) {
   const Json* def = find_key(j, "default");
   arg.has_default = def != nullptr && arg.type != ArgType::JSON;
   if (arg.type == ArgType::INT) {
-    arg.lo = read_int(j, "min", I32_LO);
-    arg.hi = read_int(j, "max", I32_HI);
+    arg.lo = read_int(j, "min", WIRE_INT_LO);
+    arg.hi = read_int(j, "max", WIRE_INT_HI);
     if (arg.lo > arg.hi) return strf("bornes inversées pour « %s »", arg.name.c_str());
   }
   if (arg.type == ArgType::TEXT) {
-    const int64_t cut = read_int(j, "cut", 0, 0, I32_HI);
+    const int64_t cut = read_int(j, "cut", 0, 0, WIRE_INT_HI);
     arg.cut = cut > 0 ? static_cast<size_t>(cut) : NO_CUT;
   }
   if (arg.has_default) {

@@ -15,13 +15,13 @@ constexpr int64_t TZ_HI = 840;
 }  // namespace
 
 void put_motion(Json& j, double x, double z, double ry, double s) {
-  j["x"] = round_to(x, 100);
-  j["z"] = round_to(z, 100);
-  j["ry"] = round_to(ry, 100);
-  j["s"] = round_to(s, 10);
+  j["x"] = round_wire(x, 100);
+  j["z"] = round_wire(z, 100);
+  j["ry"] = round_wire(ry, 100);
+  j["s"] = round_wire(s, 10);
 }
 
-double round_to(double value, double per_unit) {
+double round_wire(double value, double per_unit) {
   return std::round(value * per_unit) / per_unit;
 }
 
@@ -33,7 +33,7 @@ Json HelloMsg::to_json() const {
 
 HelloMsg HelloMsg::from_json(const Json& j) {
   HelloMsg m;
-  m.proto = read_i32(j, "proto", 0);
+  m.proto = read_wire_int(j, "proto", 0);
   // Not cut: a token over the allowed length must stay too long to be refused.
   m.token = read_text(j, "token");
   m.version = read_text(j, "version");

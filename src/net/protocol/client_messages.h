@@ -88,6 +88,6 @@ void put_motion(Json& j, double x, double z, double ry, double s);
 
 // Rounds half away from zero to whole 1/per_unit (100: hundredths), dividing last so that
 // the result is the double nearest to the decimal the wire shows.
-double round_to(double value, double per_unit);
+double round_wire(double value, double per_unit);
 
 }  // namespace tolvary

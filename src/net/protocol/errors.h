@@ -8,7 +8,7 @@
 
 namespace tolvary {
 
-enum class ErrorCode {
+enum class ServerError {
   FLOOD,
   BAD_MESSAGE,
   AUTH_REQUIRED,
@@ -32,19 +32,19 @@ enum class ClientFate {
 // Seconds a client waits before trying a full server again.
 constexpr double SERVER_FULL_DELAY = 30.0;
 
-struct ErrorInfo {
-  ErrorCode code;
+struct ServerErrorInfo {
+  ServerError code;
   const char* id;           // the wire code
   bool closes;              // the server closes the connection after sending it
   const char* client_text;  // the client's status text; empty means the generic text
   ClientFate fate;
 };
 
-const ErrorInfo& error_info(ErrorCode code);
+const ServerErrorInfo& server_error_info(ServerError code);
 // The wire code of an error ("flood", "bad_message"…).
-std::string error_id(ErrorCode code);
+std::string server_error_id(ServerError code);
 // The error with that wire code, or none for a code this build does not know.
-std::optional<ErrorCode> find_error(std::string_view id);
+std::optional<ServerError> find_server_error(std::string_view id);
 
 // The status text a client shows for a received code: the code's own text, else
 // "Erreur du serveur : %s" with the code ("?" when empty).

@@ -16,7 +16,7 @@ class FrameGate {
   // Records a frame of `bytes` received at now_ms. FLOOD when it is longer than MAX_MESSAGE
   // or the connection has now sent more than MAX_MESSAGES_PER_SECOND frames within
   // RATE_WINDOW_MS; otherwise none.
-  std::optional<ErrorCode> admit(size_t bytes, int64_t now_ms);
+  std::optional<ServerError> admit(size_t bytes, int64_t now_ms);
   size_t recent() const { return times_.size(); }
 
  private:
@@ -27,6 +27,6 @@ class FrameGate {
 // object; before authentication AUTH_REQUIRED for anything but a hello; after it
 // UNKNOWN_MESSAGE for a type the server does not take (a second hello included). None when
 // the message is to be handled.
-std::optional<ErrorCode> gate_error(const ClientMessage& message, bool authenticated);
+std::optional<ServerError> gate_error(const ClientMessage& message, bool authenticated);
 
 }  // namespace tolvary

@@ -10,19 +10,19 @@ constexpr size_t DECOR_ID_CUT = 32;
 
 }  // namespace
 
-int64_t read_i32(const Json& obj, std::string_view key, int64_t def) {
-  return read_int(obj, key, def, I32_LO, I32_HI);
+int64_t read_wire_int(const Json& obj, std::string_view key, int64_t def) {
+  return read_int(obj, key, def, WIRE_INT_LO, WIRE_INT_HI);
 }
 
-Json read_record(const Json& obj, std::string_view key) {
+Json read_wire_record(const Json& obj, std::string_view key) {
   return read_object(obj, key);
 }
 
-std::vector<Json> read_records(const Json& obj, std::string_view key, size_t max_entries) {
-  return object_entries(read_list(obj, key), max_entries);
+std::vector<Json> read_wire_records(const Json& obj, std::string_view key, size_t max_entries) {
+  return wire_object_entries(read_list(obj, key), max_entries);
 }
 
-std::vector<Json> object_entries(const Json& list, size_t max_entries) {
+std::vector<Json> wire_object_entries(const Json& list, size_t max_entries) {
   std::vector<Json> out;
   if (!list.is_array()) return out;
   for (const auto& entry : list) {
@@ -32,16 +32,16 @@ std::vector<Json> object_entries(const Json& list, size_t max_entries) {
   return out;
 }
 
-ItemCounts read_item_counts(const Json& obj, std::string_view key) {
-  ItemCounts items;
+WireItems read_wire_items(const Json& obj, std::string_view key) {
+  WireItems items;
   for (const auto& [id, count] : read_object(obj, key).items()) {
-    const int64_t n = to_int(count, 0, 0, I32_HI);
+    const int64_t n = to_int(count, 0, 0, WIRE_INT_HI);
     if (n > 0) items[id] = n;
   }
   return items;
 }
 
-Json item_counts_json(const ItemCounts& items) {
+Json wire_items_json(const WireItems& items) {
   Json j = Json::object();
   for (const auto& [id, count] : items) j[id] = count;
   return j;
@@ -58,8 +58,8 @@ std::optional<CreatureSummary> CreatureSummary::from_json(const Json& j) {
   if (s.uuid.empty()) return std::nullopt;
   s.nickname = read_text(j, "nickname", "", NICKNAME_CUT);
   s.species = read_text(j, "species");
-  s.level = read_i32(j, "level", 1);
-  s.stage = read_i32(j, "stage", 0);
+  s.level = read_wire_int(j, "level", 1);
+  s.stage = read_wire_int(j, "stage", 0);
   s.traits = read_text(j, "traits");
   return s;
 }
@@ -68,11 +68,11 @@ Json summary_json(const std::optional<CreatureSummary>& summary) {
   return summary ? summary->to_json() : Json::object();
 }
 
-Json PlacedDecor::to_json() const {
+Json VisitDecor::to_json() const {
   return {{"id", id}, {"x", x}, {"y", y}};
 }
 
-PlacedDecor PlacedDecor::from_json(const Json& j) {
+VisitDecor VisitDecor::from_json(const Json& j) {
   return {read_text(j, "id", "", DECOR_ID_CUT), read_real(j, "x", 0), read_real(j, "y", 0)};
 }
 
@@ -86,10 +86,10 @@ Json VisitPayload::to_json() const {
 
 VisitPayload VisitPayload::from_json(const Json& j) {
   VisitPayload v;
-  for (const auto& entry : read_records(j, "placed", PLACED_MAX)) {
-    v.placed.push_back(PlacedDecor::from_json(entry));
+  for (const auto& entry : read_wire_records(j, "placed", VISIT_PLACED_MAX)) {
+    v.placed.push_back(VisitDecor::from_json(entry));
   }
-  v.pets = read_records(j, "pets");
+  v.pets = read_wire_records(j, "pets");
   return v;
 }
 

@@ -13,23 +13,24 @@
 
 namespace tolvary {
 
-constexpr int64_t I32_LO = -2147483647 - 1;
-constexpr int64_t I32_HI = 2147483647;
-constexpr int64_t U32_HI = 4294967295;
+constexpr int64_t WIRE_INT_LO = -2147483647 - 1;
+constexpr int64_t WIRE_INT_HI = 2147483647;
+constexpr int64_t WIRE_U32_HI = 4294967295;
 
 // Whole numbers on the wire are read into the signed 32-bit range unless a key says otherwise.
-int64_t read_i32(const Json& obj, std::string_view key, int64_t def = 0);
+int64_t read_wire_int(const Json& obj, std::string_view key, int64_t def = 0);
 // The object under key (a copy), or {} when missing or of another type.
-Json read_record(const Json& obj, std::string_view key);
+Json read_wire_record(const Json& obj, std::string_view key);
 // The entries of a list that are objects, in order; at most max_entries. A non-list has none.
-std::vector<Json> object_entries(const Json& list, size_t max_entries = NO_CUT);
+std::vector<Json> wire_object_entries(const Json& list, size_t max_entries = NO_CUT);
 // The object entries of the list under key.
-std::vector<Json> read_records(const Json& obj, std::string_view key, size_t max_entries = NO_CUT);
+std::vector<Json> read_wire_records(const Json& obj, std::string_view key,
+                                    size_t max_entries = NO_CUT);
 
 // {item id: count}: entries whose count reads as a whole number above 0.
-using ItemCounts = std::map<std::string, int64_t>;
-ItemCounts read_item_counts(const Json& obj, std::string_view key);
-Json item_counts_json(const ItemCounts& items);
+using WireItems = std::map<std::string, int64_t>;
+WireItems read_wire_items(const Json& obj, std::string_view key);
+Json wire_items_json(const WireItems& items);
 
 // A side's offered creature as trading players see it; none is sent as {}.
 struct CreatureSummary {
@@ -48,23 +49,23 @@ struct CreatureSummary {
 Json summary_json(const std::optional<CreatureSummary>& summary);
 
 // One entry of a pet home's placed decor: the item's bottom centre in room pixels.
-struct PlacedDecor {
+struct VisitDecor {
   std::string id{};
   double x = 0;
   double y = 0;
 
   Json to_json() const;
-  static PlacedDecor from_json(const Json& j);
-  bool operator==(const PlacedDecor&) const = default;
+  static VisitDecor from_json(const Json& j);
+  bool operator==(const VisitDecor&) const = default;
 };
 
 // At most this many placed entries are read, as the home record does.
-constexpr size_t PLACED_MAX = 64;
+constexpr size_t VISIT_PLACED_MAX = 64;
 
 // The host's home as a guest receives it: its placed decor and the creature records of its
 // team members that are not eggs, in team order.
 struct VisitPayload {
-  std::vector<PlacedDecor> placed{};
+  std::vector<VisitDecor> placed{};
   std::vector<Json> pets{};
 
   Json to_json() const;

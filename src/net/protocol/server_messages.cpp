@@ -34,7 +34,7 @@ Json keep_state_keys(const Json& full, const std::string& state,
 }
 
 uint32_t read_seed(const Json& j) {
-  return static_cast<uint32_t>(read_int(j, "seed", 0, 0, U32_HI));
+  return static_cast<uint32_t>(read_int(j, "seed", 0, 0, WIRE_U32_HI));
 }
 
 Json records_json(const std::vector<Json>& records) {
@@ -71,13 +71,13 @@ Json WelcomeMsg::to_json() const {
 
 WelcomeMsg WelcomeMsg::from_json(const Json& j) {
   WelcomeMsg m;
-  m.proto = read_i32(j, "proto", 0);
+  m.proto = read_wire_int(j, "proto", 0);
   m.id = read_int(j, "id", 0, 0, INT_HI);
   m.player = read_text(j, "player");
   m.server_time = read_real(j, "server_time", 0);
   m.revision = read_int(j, "revision", 0, 0, INT_HI);
-  m.companion = read_record(j, "companion");
-  m.save = read_record(j, "save");
+  m.companion = read_wire_record(j, "companion");
+  m.save = read_wire_record(j, "save");
   m.wild_day = read_int(j, "wild_day", 0);
   return m;
 }
@@ -111,7 +111,7 @@ StateMsg StateMsg::from_json(const Json& j) {
   m.op = read_text(j, "op", "", OP_MAX_CHARS);
   m.ok = read_bool(j, "ok", false);
   m.message = read_text(j, "message");
-  if (has_key(j, "companion")) m.companion = read_record(j, "companion");
+  if (has_key(j, "companion")) m.companion = read_wire_record(j, "companion");
   return m;
 }
 
@@ -143,7 +143,7 @@ Json SyncMsg::to_json() const {
 }
 
 SyncMsg SyncMsg::from_json(const Json& j) {
-  return {read_record(j, "save")};
+  return {read_wire_record(j, "save")};
 }
 
 Json SavedMsg::to_json() const {
@@ -156,13 +156,13 @@ SavedMsg SavedMsg::from_json(const Json& j) {
 
 // --- players, correction -----------------------------------------------------------------
 
-Json PlayerEntry::to_json() const {
+Json PlayersEntry::to_json() const {
   Json j = {{"id", id}, {"name", name}};
   put_motion(j, x, z, ry, s);
   return j;
 }
 
-PlayerEntry PlayerEntry::from_json(const Json& j) {
+PlayersEntry PlayersEntry::from_json(const Json& j) {
   return {read_int(j, "id", 0, 0, INT_HI),
           read_text(j, "name"),
           read_real(j, "x", 0),
@@ -180,7 +180,8 @@ Json PlayersMsg::to_json() const {
 PlayersMsg PlayersMsg::from_json(const Json& j) {
   PlayersMsg m;
   m.loc = read_text(j, "loc");
-  for (const auto& entry : read_records(j, "list")) m.list.push_back(PlayerEntry::from_json(entry));
+  for (const auto& entry : read_wire_records(j, "list"))
+    m.list.push_back(PlayersEntry::from_json(entry));
   return m;
 }
 
@@ -202,8 +203,8 @@ Json TradeMsg::to_json() const {
           {"partner", partner},
           {"mine", summary_json(mine)},
           {"theirs", summary_json(theirs)},
-          {"mine_items", item_counts_json(mine_items)},
-          {"theirs_items", item_counts_json(theirs_items)},
+          {"mine_items", wire_items_json(mine_items)},
+          {"theirs_items", wire_items_json(theirs_items)},
           {"ok_me", ok_me},
           {"ok_them", ok_them}};
 }
@@ -216,8 +217,8 @@ TradeMsg TradeMsg::from_json(const Json& j) {
   m.partner = read_text(j, "partner");
   m.mine = CreatureSummary::from_json(read_object(j, "mine"));
   m.theirs = CreatureSummary::from_json(read_object(j, "theirs"));
-  m.mine_items = read_item_counts(j, "mine_items");
-  m.theirs_items = read_item_counts(j, "theirs_items");
+  m.mine_items = read_wire_items(j, "mine_items");
+  m.theirs_items = read_wire_items(j, "theirs_items");
   m.ok_me = read_bool(j, "ok_me", false);
   m.ok_them = read_bool(j, "ok_them", false);
   return m;
@@ -248,8 +249,8 @@ MinigameMsg MinigameMsg::from_json(const Json& j) {
   m.message = read_text(j, "message");
   m.seed = read_seed(j);
   m.countdown = read_real(j, "countdown", 0, 0, MG_COUNTDOWN);
-  m.mine = read_int(j, "mine", 0, 0, I32_HI);
-  m.them = read_int(j, "them", 0, 0, I32_HI);
+  m.mine = read_int(j, "mine", 0, 0, WIRE_INT_HI);
+  m.them = read_int(j, "them", 0, 0, WIRE_INT_HI);
   m.outcome = read_text(j, "outcome");
   return m;
 }
@@ -292,12 +293,12 @@ PvpMsg PvpMsg::from_json(const Json& j) {
   m.seed = read_seed(j);
   m.names = read_pair<std::string>(j, "names", [](const Json& v) { return to_text(v); });
   m.ids = read_pair<int64_t>(j, "ids", [](const Json& v) { return to_int(v, 0, 0, INT_HI); });
-  m.teams =
-      read_pair<std::vector<Json>>(j, "teams", [](const Json& v) { return object_entries(v); });
-  m.turn_s = read_i32(j, "turn_s", 0);
+  m.teams = read_pair<std::vector<Json>>(j, "teams",
+                                         [](const Json& v) { return wire_object_entries(v); });
+  m.turn_s = read_wire_int(j, "turn_s", 0);
   m.actions = read_pair<std::string>(j, "actions",
                                      [](const Json& v) { return to_text(v, BATTLE_ACTION_CUT); });
-  m.turn = read_int(j, "turn", 0, 0, I32_HI);
+  m.turn = read_int(j, "turn", 0, 0, WIRE_INT_HI);
   m.over = read_bool(j, "over", false);
   m.result = read_text(j, "result");
   m.winner = read_int(j, "winner", 0, 0, 1);

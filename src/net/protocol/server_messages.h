@@ -96,7 +96,7 @@ struct SavedMsg {
 };
 
 // Another player in the receiver's place, written to the nearest 0.01 (x, z, ry) and 0.1 (s).
-struct PlayerEntry {
+struct PlayersEntry {
   int64_t id = 0;
   std::string name{};
   double x = 0;
@@ -105,14 +105,14 @@ struct PlayerEntry {
   double s = 0;
 
   Json to_json() const;
-  static PlayerEntry from_json(const Json& j);
-  bool operator==(const PlayerEntry&) const = default;
+  static PlayersEntry from_json(const Json& j);
+  bool operator==(const PlayersEntry&) const = default;
 };
 
 struct PlayersMsg {
   static constexpr const char* TYPE = "players";
   std::string loc{};  // the receiver's place, empty before its first move
-  std::vector<PlayerEntry> list{};
+  std::vector<PlayersEntry> list{};
 
   Json to_json() const;
   static PlayersMsg from_json(const Json& j);
@@ -138,8 +138,8 @@ struct TradeMsg {
   std::string partner{};
   std::optional<CreatureSummary> mine{};
   std::optional<CreatureSummary> theirs{};
-  ItemCounts mine_items{};
-  ItemCounts theirs_items{};
+  WireItems mine_items{};
+  WireItems theirs_items{};
   bool ok_me = false;
   bool ok_them = false;
 

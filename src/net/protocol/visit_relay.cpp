@@ -25,11 +25,11 @@ VisitPawMsg VisitPawMsg::from_json(const Json& j) {
           read_bool(j, "down", false)};
 }
 
-Json PetReport::to_json() const {
+Json VisitPetEntry::to_json() const {
   return {{"uuid", uuid}, {"x", x}, {"y", y}, {"mood", mood}, {"moving", moving}, {"love", love}};
 }
 
-PetReport PetReport::from_json(const Json& j) {
+VisitPetEntry VisitPetEntry::from_json(const Json& j) {
   return {read_text(j, "uuid", "", UUID_CUT),
           read_real(j, "x", 0, PAW_X_LO, PAW_X_HI),
           read_real(j, "y", 0, PAW_Y_LO, PAW_Y_HI),
@@ -50,12 +50,12 @@ VisitPetsMsg VisitPetsMsg::from_json(const Json& j) {
   VisitPetsMsg m;
   for (const auto& entry : read_list(j, "pets")) {
     if (m.pets.size() >= VISIT_PETS_MAX) break;
-    if (entry.is_object()) m.pets.push_back(PetReport::from_json(entry));
+    if (entry.is_object()) m.pets.push_back(VisitPetEntry::from_json(entry));
   }
   const Json* b = find_key(j, "ball");
   if (b && b->is_object()) {
-    m.ball = BallReport{read_real(*b, "x", 0, 0, SCENE_W), read_real(*b, "y", 0, 0, SCENE_H),
-                        read_real(*b, "h", 0, 0, BALL_H_HI)};
+    m.ball = VisitBall{read_real(*b, "x", 0, 0, SCENE_W), read_real(*b, "y", 0, 0, SCENE_H),
+                       read_real(*b, "h", 0, 0, BALL_H_HI)};
   }
   return m;
 }

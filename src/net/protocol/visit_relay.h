@@ -24,7 +24,7 @@ struct VisitPawMsg {
 };
 
 // One of the host's shown creatures: its feet in room pixels and how it shows.
-struct PetReport {
+struct VisitPetEntry {
   std::string uuid{};
   double x = 0;
   double y = 0;
@@ -33,15 +33,15 @@ struct PetReport {
   bool love = false;
 
   Json to_json() const;
-  static PetReport from_json(const Json& j);
-  bool operator==(const PetReport&) const = default;
+  static VisitPetEntry from_json(const Json& j);
+  bool operator==(const VisitPetEntry&) const = default;
 };
 
-struct BallReport {
+struct VisitBall {
   double x = 0;
   double y = 0;
   double h = 0;
-  bool operator==(const BallReport&) const = default;
+  bool operator==(const VisitBall&) const = default;
 };
 
 // Sent by the host: at most VISIT_PETS_MAX creatures, and its ball (sent as {} when none).
@@ -49,8 +49,8 @@ struct BallReport {
 // other value; a receiving guest takes only a non-empty ball.
 struct VisitPetsMsg {
   static constexpr const char* TYPE = "visit_pets";
-  std::vector<PetReport> pets{};
-  std::optional<BallReport> ball{};
+  std::vector<VisitPetEntry> pets{};
+  std::optional<VisitBall> ball{};
 
   Json to_json() const;
   // As the server reads the host's message.

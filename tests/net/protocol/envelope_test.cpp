@@ -64,7 +64,7 @@ TEST(ActEnvelope, OpCacheForgetsTheOldestBeyond64) {
 TEST(FrameGate, SizeAndRateCloseWithFlood) {
   FrameGate gate;
   for (int i = 0; i < 20; ++i) EXPECT_EQ(gate.admit(10, 1000 + i * 10), std::nullopt) << i;
-  EXPECT_EQ(gate.admit(10, 1500), ErrorCode::FLOOD);
+  EXPECT_EQ(gate.admit(10, 1500), ServerError::FLOOD);
 
   // Frames older than the window no longer count: 20 a second forever is fine.
   FrameGate steady;
@@ -73,21 +73,21 @@ TEST(FrameGate, SizeAndRateCloseWithFlood) {
 
   FrameGate sizes;
   EXPECT_EQ(sizes.admit(MAX_MESSAGE, 0), std::nullopt);
-  EXPECT_EQ(sizes.admit(MAX_MESSAGE + 1, 1), ErrorCode::FLOOD);
+  EXPECT_EQ(sizes.admit(MAX_MESSAGE + 1, 1), ServerError::FLOOD);
 }
 
 TEST(FrameGate, MessagesAgainstAuthentication) {
   struct Case {
     ClientMessage message;
-    std::optional<ErrorCode> before, after;
+    std::optional<ServerError> before, after;
   };
   const Case cases[] = {
-      {NoMessage{}, ErrorCode::BAD_MESSAGE, ErrorCode::BAD_MESSAGE},
-      {HelloMsg{}, std::nullopt, ErrorCode::UNKNOWN_MESSAGE},
-      {UnknownMessage{"dance"}, ErrorCode::AUTH_REQUIRED, ErrorCode::UNKNOWN_MESSAGE},
-      {PingMsg{}, ErrorCode::AUTH_REQUIRED, std::nullopt},
-      {ActMsg{}, ErrorCode::AUTH_REQUIRED, std::nullopt},
-      {VisitGestureMsg{}, ErrorCode::AUTH_REQUIRED, std::nullopt},
+      {NoMessage{}, ServerError::BAD_MESSAGE, ServerError::BAD_MESSAGE},
+      {HelloMsg{}, std::nullopt, ServerError::UNKNOWN_MESSAGE},
+      {UnknownMessage{"dance"}, ServerError::AUTH_REQUIRED, ServerError::UNKNOWN_MESSAGE},
+      {PingMsg{}, ServerError::AUTH_REQUIRED, std::nullopt},
+      {ActMsg{}, ServerError::AUTH_REQUIRED, std::nullopt},
+      {VisitGestureMsg{}, ServerError::AUTH_REQUIRED, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message.index());
@@ -132,45 +132,45 @@ TEST(Ids, SeedsHaveTheirRanges) {
 
 TEST(Errors, CodesCarryTheirFatesAndTexts) {
   struct Case {
-    ErrorCode code;
+    ServerError code;
     const char* id;
     bool closes;
     const char* text;
     ClientFate fate;
   };
   const Case cases[] = {
-      {ErrorCode::FLOOD, "flood", true, "Erreur du serveur : flood", ClientFate::RETRY},
-      {ErrorCode::BAD_MESSAGE, "bad_message", true, "Erreur du serveur : bad_message",
+      {ServerError::FLOOD, "flood", true, "Erreur du serveur : flood", ClientFate::RETRY},
+      {ServerError::BAD_MESSAGE, "bad_message", true, "Erreur du serveur : bad_message",
        ClientFate::RETRY},
-      {ErrorCode::AUTH_REQUIRED, "auth_required", true, "Erreur du serveur : auth_required",
+      {ServerError::AUTH_REQUIRED, "auth_required", true, "Erreur du serveur : auth_required",
        ClientFate::RETRY},
-      {ErrorCode::AUTH_TIMEOUT, "auth_timeout", true, "Erreur du serveur : auth_timeout",
+      {ServerError::AUTH_TIMEOUT, "auth_timeout", true, "Erreur du serveur : auth_timeout",
        ClientFate::RETRY},
-      {ErrorCode::PROTOCOL_MISMATCH, "protocol_mismatch", true,
+      {ServerError::PROTOCOL_MISMATCH, "protocol_mismatch", true,
        "Mets le jeu à jour pour jouer en ligne.", ClientFate::GIVE_UP},
-      {ErrorCode::AUTH_FAILED, "auth_failed", true, "Session refusée : reconnecte-toi.",
+      {ServerError::AUTH_FAILED, "auth_failed", true, "Session refusée : reconnecte-toi.",
        ClientFate::GIVE_UP},
-      {ErrorCode::SERVER_FULL, "server_full", true,
+      {ServerError::SERVER_FULL, "server_full", true,
        "Le serveur est plein, nouvelle tentative bientôt.", ClientFate::RETRY_LATER},
-      {ErrorCode::REPLACED, "replaced", true, "Ta session a été ouverte ailleurs : déconnecté ici.",
-       ClientFate::GIVE_UP},
-      {ErrorCode::NO_ONLINE_SAVE, "no_online_save", true,
+      {ServerError::REPLACED, "replaced", true,
+       "Ta session a été ouverte ailleurs : déconnecté ici.", ClientFate::GIVE_UP},
+      {ServerError::NO_ONLINE_SAVE, "no_online_save", true,
        "Envoie d'abord ta partie en ligne (Compte > Envoyer ma partie).", ClientFate::GIVE_UP},
-      {ErrorCode::NO_COMPANION, "no_companion", true, "Erreur du serveur : no_companion",
+      {ServerError::NO_COMPANION, "no_companion", true, "Erreur du serveur : no_companion",
        ClientFate::GIVE_UP},
-      {ErrorCode::UNKNOWN_MESSAGE, "unknown_message", false, "Erreur du serveur : unknown_message",
-       ClientFate::STAY_CONNECTED},
+      {ServerError::UNKNOWN_MESSAGE, "unknown_message", false,
+       "Erreur du serveur : unknown_message", ClientFate::STAY_CONNECTED},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    EXPECT_EQ(error_id(c.code), c.id);
-    EXPECT_EQ(find_error(c.id), c.code);
-    EXPECT_EQ(error_info(c.code).closes, c.closes);
+    EXPECT_EQ(server_error_id(c.code), c.id);
+    EXPECT_EQ(find_server_error(c.id), c.code);
+    EXPECT_EQ(server_error_info(c.code).closes, c.closes);
     EXPECT_EQ(client_error_text(c.id), c.text);
     EXPECT_EQ(client_fate(c.id), c.fate);
   }
   // Codes this build does not know: the generic text, and a retry like a lost connection.
-  EXPECT_EQ(find_error("maintenance"), std::nullopt);
+  EXPECT_EQ(find_server_error("maintenance"), std::nullopt);
   EXPECT_EQ(client_error_text("maintenance"), "Erreur du serveur : maintenance");
   EXPECT_EQ(client_error_text(""), "Erreur du serveur : ?");
   EXPECT_EQ(client_fate("maintenance"), ClientFate::RETRY);

@@ -47,8 +47,8 @@ TEST(HostileInput, NonObjectFramesAreNoMessage) {
   for (const auto& frame : frames) {
     const ClientMessage c = read_client_message(frame);
     EXPECT_TRUE(std::holds_alternative<NoMessage>(c)) << frame;
-    EXPECT_EQ(gate_error(c, false), ErrorCode::BAD_MESSAGE) << frame;
-    EXPECT_EQ(gate_error(c, true), ErrorCode::BAD_MESSAGE) << frame;
+    EXPECT_EQ(gate_error(c, false), ServerError::BAD_MESSAGE) << frame;
+    EXPECT_EQ(gate_error(c, true), ServerError::BAD_MESSAGE) << frame;
     EXPECT_TRUE(std::holds_alternative<NoMessage>(read_server_message(frame))) << frame;
   }
 }
@@ -133,7 +133,7 @@ TEST(HostileInput, ClientMessagesAreCoercedClampedAndCut) {
          EXPECT_FALSE(p.pets[0].moving);
          EXPECT_TRUE(p.pets[0].love);
          EXPECT_EQ(p.pets[3].uuid, "e");
-         EXPECT_EQ(p.ball, (BallReport{320, 0, 60}));
+         EXPECT_EQ(p.ball, (VisitBall{320, 0, 60}));
        }},
       {R"({"t":"visit_pets","pets":"none","ball":7})",
        [](const ClientMessage& m) {
@@ -144,7 +144,7 @@ TEST(HostileInput, ClientMessagesAreCoercedClampedAndCut) {
        }},
       {R"({"t":"visit_pets","ball":{}})",
        [](const ClientMessage& m) {
-         EXPECT_EQ(as<VisitPetsMsg>(m).ball, (BallReport{0, 0, 0}));
+         EXPECT_EQ(as<VisitPetsMsg>(m).ball, (VisitBall{0, 0, 0}));
        }},
       {R"({"t":"visit_gesture","kind":"feed","uuid":"u","x":-3,"y":200,"vx":1e6,"vy":-1e6})",
        [](const ClientMessage& m) {
@@ -221,7 +221,7 @@ TEST(HostileInput, ServerMessagesAreCoercedClampedAndCut) {
          const auto& t = as<TradeMsg>(m);
          EXPECT_EQ(t.mine, std::nullopt);
          EXPECT_EQ(t.theirs, std::nullopt);
-         EXPECT_EQ(t.mine_items, (ItemCounts{{"b", 2}, {"c", 2147483647}}));
+         EXPECT_EQ(t.mine_items, (WireItems{{"b", 2}, {"c", 2147483647}}));
          EXPECT_TRUE(t.theirs_items.empty());
        }},
       {R"({"t":"trade","theirs":{"uuid":"u","level":"9","stage":1e99,"nickname":")" + LONG + "\"}}",
@@ -262,7 +262,7 @@ TEST(HostileInput, ServerMessagesAreCoercedClampedAndCut) {
          const auto& h = as<VisitMsg>(m).home;
          ASSERT_TRUE(h.has_value());
          ASSERT_EQ(h->placed.size(), 1u);
-         EXPECT_EQ(h->placed[0], (PlacedDecor{std::string(32, 'a'), 2, 0}));
+         EXPECT_EQ(h->placed[0], (VisitDecor{std::string(32, 'a'), 2, 0}));
          EXPECT_EQ(h->pets, std::vector<Json>{Json({{"a", 1}})});
        }},
       // A guest takes only a non-empty relayed ball.
@@ -270,7 +270,7 @@ TEST(HostileInput, ServerMessagesAreCoercedClampedAndCut) {
        [](const ServerMessage& m) { EXPECT_EQ(as<VisitPetsMsg>(m).ball, std::nullopt); }},
       {R"({"t":"visit_pets","ball":{"h":3}})",
        [](const ServerMessage& m) {
-         EXPECT_EQ(as<VisitPetsMsg>(m).ball, (BallReport{0, 0, 3}));
+         EXPECT_EQ(as<VisitPetsMsg>(m).ball, (VisitBall{0, 0, 3}));
        }},
       {R"({"t":"hello"})",
        [](const ServerMessage& m) { EXPECT_EQ(as<UnknownMessage>(m).type, "hello"); }},

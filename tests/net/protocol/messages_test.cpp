@@ -43,7 +43,7 @@ TEST(Messages, ClientToServerRoundTrip) {
   expect_client_round_trip(VisitPawMsg{12.5, 100.25, true});
   expect_client_round_trip(
       VisitPetsMsg{{{"a", 10, 20, "happy", true, false}, {"b", 200.5, 90, "", false, true}},
-                   BallReport{100, 50, 12.5}});
+                   VisitBall{100, 50, 12.5}});
   expect_client_round_trip(VisitGestureMsg{"ball", "", "", 160, 56, -220, 180});
 }
 
@@ -140,7 +140,7 @@ TEST(Messages, WireFormsOfKeyFields) {
   // Moves and snapshots carry hundredths (tenths for speed), rounded half away from zero.
   EXPECT_EQ(write_message(MoveMsg{"mare", 1.005, -2.345, 0.125, 3.25}),
             R"({"loc":"mare","ry":0.13,"s":3.3,"t":"move","x":1.0,"z":-2.35})");
-  EXPECT_EQ(PlayerEntry({1, "a", 0.004, 0, -0.005, 0.04}).to_json(),
+  EXPECT_EQ(PlayersEntry({1, "a", 0.004, 0, -0.005, 0.04}).to_json(),
             Json({{"id", 1}, {"name", "a"}, {"x", 0.0}, {"z", 0.0}, {"ry", -0.01}, {"s", 0.0}}));
   // The client's envelope sets "t", "op" and "kind" over arguments of those names.
   const Json act =
