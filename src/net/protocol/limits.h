@@ -21,6 +21,12 @@ constexpr size_t SERVER_IN_BUFFER = 4 * MAX_MESSAGE;
 constexpr int MAX_MESSAGES_PER_SECOND = 20;
 constexpr int64_t RATE_WINDOW_MS = 1000;
 
+// A connection closed with an error code gets the "error" message first and is closed this
+// long after it, with the normal close code and reason (which a client's leave uses too).
+constexpr int64_t ERROR_CLOSE_DELAY_MS = 300;
+constexpr int CLOSE_CODE = 1000;
+constexpr const char* CLOSE_REASON = "bye";
+
 // Most authenticated connections (those closing excluded).
 constexpr int MAX_PLAYERS = 16;
 // Seconds from acceptance to the start of authentication.
