@@ -22,7 +22,9 @@ void put_motion(Json& j, double x, double z, double ry, double s) {
 }
 
 double round_wire(double value, double per_unit) {
-  return std::round(value * per_unit) / per_unit;
+  const double scaled = value * per_unit;
+  // Far beyond any position, scaling overflows; such a value has no fraction to round.
+  return std::isfinite(scaled) ? std::round(scaled) / per_unit : value;
 }
 
 Json HelloMsg::to_json() const {

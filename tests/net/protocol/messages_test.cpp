@@ -142,6 +142,7 @@ TEST(Messages, WireFormsOfKeyFields) {
             R"({"loc":"mare","ry":0.13,"s":3.3,"t":"move","x":1.0,"z":-2.35})");
   EXPECT_EQ(PlayersEntry({1, "a", 0.004, 0, -0.005, 0.04}).to_json(),
             Json({{"id", 1}, {"name", "a"}, {"x", 0.0}, {"z", 0.0}, {"ry", -0.01}, {"s", 0.0}}));
+  EXPECT_EQ(round_wire(1e308, 100), 1e308);
   // The client's envelope sets "t", "op" and "kind" over arguments of those names.
   const Json act =
       ActMsg{
