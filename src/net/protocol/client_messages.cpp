@@ -83,12 +83,7 @@ ActMsg ActMsg::from_json(const Json& j) {
   ActMsg m;
   m.op = read_text(j, "op", "", OP_MAX_CHARS);
   m.kind = read_text(j, "kind", "", ACT_KIND_CUT);
-  if (j.is_object()) {
-    m.args = j;
-    m.args.erase("t");
-    m.args.erase("op");
-    m.args.erase("kind");
-  }
+  m.args = wire_object_without(j, {"t", "op", "kind"});
   return m;
 }
 

@@ -32,6 +32,13 @@ std::vector<Json> wire_object_entries(const Json& list, size_t max_entries) {
   return out;
 }
 
+Json wire_object_without(const Json& obj, std::initializer_list<const char*> keys) {
+  if (!obj.is_object()) return Json::object();
+  Json out = obj;
+  for (const char* key : keys) out.erase(key);
+  return out;
+}
+
 WireItems read_wire_items(const Json& obj, std::string_view key) {
   WireItems items;
   for (const auto& [id, count] : read_object(obj, key).items()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@ std::vector<Json> wire_object_entries(const Json& list, size_t max_entries = NO_
 // The object entries of the list under key.
 std::vector<Json> read_wire_records(const Json& obj, std::string_view key,
                                     size_t max_entries = NO_CUT);
+
+// A copy of an object without the given keys ({} for a non-object): the free keys of a
+// message beside its fixed ones.
+Json wire_object_without(const Json& obj, std::initializer_list<const char*> keys);
 
 // {item id: count}: entries whose count reads as a whole number above 0.
 using WireItems = std::map<std::string, int64_t>;

@@ -131,10 +131,7 @@ ResultMsg ResultMsg::from_json(const Json& j) {
   m.kind = read_text(j, "kind", "", ACT_KIND_CUT);
   m.ok = read_bool(j, "ok", false);
   m.message = read_text(j, "message");
-  if (j.is_object()) {
-    m.extra = j;
-    for (const char* key : {"t", "op", "kind", "ok", "message"}) m.extra.erase(key);
-  }
+  m.extra = wire_object_without(j, {"t", "op", "kind", "ok", "message"});
   return m;
 }
 
