@@ -51,6 +51,20 @@ TEST(QuestBalance, MalformedEntriesAreSkippedWithAWarning) {
   EXPECT_EQ(w.lines.size(), 7u);  // five quests, two order entries
 }
 
+TEST(QuestBalance, RecordRoundTrips) {
+  const auto q = QuestRecord::from_dict(Json::parse(R"({
+    "giver": "Maelle", "after": "avant", "goal": {"type": "minigame", "target": "bulles",
+    "count": 2}, "reward": {"friandise": 4}, "title": "T", "text": "Texte", "done_text": "Fini"})"));
+  ASSERT_TRUE(q);
+  const auto back = QuestRecord::from_dict(q->to_dict());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->to_dict(), q->to_dict());
+  EXPECT_EQ(back->goal.target, "bulles");
+  EXPECT_EQ(back->goal.count, 2);
+  EXPECT_EQ(back->after, "avant");
+  EXPECT_EQ(back->done_text, "Fini");
+}
+
 TEST(QuestBalance, PackagedTableIsCompleteAndLoadsWithoutWarning) {
   const Json doc = packaged("balance/quests.json");
   LogCapture w;
