@@ -66,9 +66,13 @@ std::unique_ptr<GameAudio> GameAudio::make(bool headless) {
   return std::make_unique<GameAudio>(Audio::open(headless), headless, assets_dir());
 }
 
-GameAudio::~GameAudio() { leave(); }
+GameAudio::~GameAudio() {
+  leave();
+}
 
-GameAudio* GameAudio::instance() { return live_instance(); }
+GameAudio* GameAudio::instance() {
+  return live_instance();
+}
 
 void GameAudio::play(const std::string& id) {
   if (GameAudio* live = instance()) live->play_effect(id);
@@ -115,7 +119,9 @@ void GameAudio::leave() {
   if (live_instance() == this) live_instance() = nullptr;
 }
 
-void GameAudio::process(double dt) { audio_->update(dt); }
+void GameAudio::process(double dt) {
+  audio_->update(dt);
+}
 
 void GameAudio::play_effect(const std::string& id) {
   if (!started_ || muted_ || silent_) return;
@@ -139,8 +145,7 @@ void GameAudio::change_music(const std::string& track) {
   if (silent_ || !started_) return;
   // Each new fade replaces the player's running one, so a fade-out begun by an earlier change
   // can never stop a track that has just been brought back.
-  audio_->fade_volume_db(music_players_[size_t(current_player_)], SILENCE_DB, FADE,
-                         FadeEnd::Stop);
+  audio_->fade_volume_db(music_players_[size_t(current_player_)], SILENCE_DB, FADE, FadeEnd::Stop);
   current_player_ = 1 - current_player_;
   const VoiceId next = music_players_[size_t(current_player_)];
   audio_->kill_fade(next);
@@ -169,7 +174,9 @@ void GameAudio::set_muted(bool on) {
   (void)write_file_whole(settings_path(), compact_text(doc));
 }
 
-std::string GameAudio::settings_path() const { return join_path(user_data_dir(), SETTINGS_FILE); }
+std::string GameAudio::settings_path() const {
+  return join_path(user_data_dir(), SETTINGS_FILE);
+}
 
 void GameAudio::read_settings() {
   muted_ = false;

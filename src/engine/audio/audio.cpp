@@ -34,7 +34,9 @@ Audio::Audio(std::unique_ptr<AudioBackend> backend)
   backend_->attach(mixer_.get());
 }
 
-Audio::~Audio() { backend_.reset(); }
+Audio::~Audio() {
+  backend_.reset();
+}
 
 template <typename F>
 auto Audio::locked(F&& f) const {

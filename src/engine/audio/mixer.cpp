@@ -6,7 +6,9 @@
 
 namespace tolvary {
 
-double db_to_gain(double db) { return std::pow(10.0, db / 20.0); }
+double db_to_gain(double db) {
+  return std::pow(10.0, db / 20.0);
+}
 
 Mixer::Mixer(int output_rate) : output_rate_(output_rate > 0 ? output_rate : 44100) {
   buses_.push_back(Bus{"Master", 0.0, false});
@@ -88,7 +90,9 @@ void Mixer::remove_voice(VoiceId id) {
   }
 }
 
-bool Mixer::alive(VoiceId id) const { return find(id) != nullptr; }
+bool Mixer::alive(VoiceId id) const {
+  return find(id) != nullptr;
+}
 
 void Mixer::set_stream(VoiceId id, SoundRef sound) {
   if (Voice* v = find(id)) {

@@ -247,7 +247,7 @@ TEST_F(GameAudioTest, MuteIsSavedAndComesBackAfterARestart) {
   EXPECT_FALSE(a.bus_mute(MASTER_BUS));
   GameAudio::play("click");
   EXPECT_TRUE(calls_of(*g, Kind::Play).empty());  // dropped, not queued
-  GameAudio::music("village");  // music goes on, unheard, on the muted bus
+  GameAudio::music("village");                    // music goes on, unheard, on the muted bus
   EXPECT_EQ(calls_of(*g, Kind::Play).size(), 1u);
   g.reset();
 
@@ -268,9 +268,14 @@ TEST_F(GameAudioTest, SettingsFileOfTheWrongShapeStartsUnmuted) {
     bool muted;
   };
   const Case cases[] = {
-      {"{\"muted\": true}", true}, {"{\"muted\": false}", false}, {"{\"muted\": tr", false},
-      {"[true]", false},           {"true", false},              {"{}", false},
-      {"", false},                 {"{\"muted\": \"oui\"}", false},
+      {"{\"muted\": true}", true},
+      {"{\"muted\": false}", false},
+      {"{\"muted\": tr", false},
+      {"[true]", false},
+      {"true", false},
+      {"{}", false},
+      {"", false},
+      {"{\"muted\": \"oui\"}", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -104,10 +104,10 @@ TEST(AudioNull, RecordsWhatWasAsked) {
     double value;
   };
   const Expected expected[] = {
-      {Kind::AddBus, -1, "Effets", 0},      {Kind::CreateVoice, 0, "Effets", 0},
-      {Kind::Stream, 0, "bip.wav", 0},      {Kind::Volume, 0, "", -10},
-      {Kind::Pitch, 0, "", 1.02},           {Kind::Play, 0, "", 0},
-      {Kind::Fade, 0, "stop", -80},         {Kind::BusMute, -1, "Effets", 1},
+      {Kind::AddBus, -1, "Effets", 0}, {Kind::CreateVoice, 0, "Effets", 0},
+      {Kind::Stream, 0, "bip.wav", 0}, {Kind::Volume, 0, "", -10},
+      {Kind::Pitch, 0, "", 1.02},      {Kind::Play, 0, "", 0},
+      {Kind::Fade, 0, "stop", -80},    {Kind::BusMute, -1, "Effets", 1},
       {Kind::Stop, 0, "", 0},
   };
   const auto& calls = audio->calls();

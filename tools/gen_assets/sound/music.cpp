@@ -37,22 +37,101 @@ struct Style {
   Drums drums;
   double echo;        // echo mix
   double brightness;  // low-pass, Hz
+  double level;       // peak, of full scale
 };
 
 // Calm places slow and soften; the night is the slowest and darkest of all.
 constexpr Style STYLES[] = {
-    {"saltmere/music/village", 104, 72, 0, {0, 4, 5, 3}, Wave::Pulse, 0.25, 0.08, 0.55,
-     Bass::RootFifth, Backing::Arpeggio, Drums::Light, 0.2, 5000},
-    {"saltmere/music/foret", 88, 74, 2, {0, 3, 0, 6}, Wave::Triangle, 0.5, 0.15, 0.5,
-     Bass::RootFifth, Backing::Arpeggio, Drums::Shaker, 0.3, 4000},
-    {"saltmere/music/refuge", 80, 67, 0, {0, 5, 3, 4}, Wave::Pulse, 0.5, 0.1, 0.45,
-     Bass::RootFifth, Backing::OffBeat, Drums::Shaker, 0.25, 2600},
-    {"saltmere/music/combat", 144, 69, 1, {0, 5, 6, 0}, Wave::Pulse, 0.5, 0.05, 0.75,
-     Bass::Pulses, Backing::Arpeggio, Drums::Full, 0.15, 6000},
-    {"saltmere/music/mare", 76, 75, 3, {0, 1, 0, 1}, Wave::Sine, 0.5, 0.2, 0.4, Bass::Whole,
-     Backing::Arpeggio, Drums::None, 0.45, 3500},
-    {"saltmere/music/nuit", 58, 68, 0, {0, 2, 3, 0}, Wave::Sine, 0.5, 0.12, 0.3, Bass::Whole,
-     Backing::Pad, Drums::None, 0.4, 2200},
+    {"saltmere/music/village",
+     104,
+     72,
+     0,
+     {0, 4, 5, 3},
+     Wave::Pulse,
+     0.25,
+     0.08,
+     0.55,
+     Bass::RootFifth,
+     Backing::Arpeggio,
+     Drums::Light,
+     0.2,
+     5000,
+     0.85},
+    {"saltmere/music/foret",
+     88,
+     74,
+     2,
+     {0, 3, 0, 6},
+     Wave::Triangle,
+     0.5,
+     0.15,
+     0.5,
+     Bass::RootFifth,
+     Backing::Arpeggio,
+     Drums::Shaker,
+     0.3,
+     4000,
+     0.85},
+    {"saltmere/music/refuge",
+     80,
+     67,
+     0,
+     {0, 5, 3, 4},
+     Wave::Pulse,
+     0.5,
+     0.1,
+     0.45,
+     Bass::RootFifth,
+     Backing::OffBeat,
+     Drums::Shaker,
+     0.25,
+     2600,
+     0.8},
+    {"saltmere/music/combat",
+     144,
+     69,
+     1,
+     {0, 5, 6, 0},
+     Wave::Pulse,
+     0.5,
+     0.05,
+     0.75,
+     Bass::Pulses,
+     Backing::Arpeggio,
+     Drums::Full,
+     0.15,
+     6000,
+     0.85},
+    {"saltmere/music/mare",
+     76,
+     75,
+     3,
+     {0, 1, 0, 1},
+     Wave::Sine,
+     0.5,
+     0.2,
+     0.4,
+     Bass::Whole,
+     Backing::Arpeggio,
+     Drums::None,
+     0.45,
+     3500,
+     0.75},
+    {"saltmere/music/nuit",
+     58,
+     68,
+     0,
+     {0, 2, 3, 0},
+     Wave::Sine,
+     0.5,
+     0.12,
+     0.3,
+     Bass::Whole,
+     Backing::Pad,
+     Drums::None,
+     0.4,
+     2200,
+     0.65},
 };
 
 constexpr double MIN_SECONDS = 30.0;
@@ -145,8 +224,14 @@ class Composer {
 
   void play_melody(const std::vector<Note>& line, double at) {
     const double eighth = beat() / 2;
-    const Tone lead{.wave = s_.lead, .duty = s_.duty, .volume = 0.24, .attack = 0.01,
-                    .release = 0.08, .decay = 0.6, .vibrato_hz = 5.5, .vibrato = s_.vibrato};
+    const Tone lead{.wave = s_.lead,
+                    .duty = s_.duty,
+                    .volume = 0.24,
+                    .attack = 0.01,
+                    .release = 0.08,
+                    .decay = 0.6,
+                    .vibrato_hz = 5.5,
+                    .vibrato = s_.vibrato};
     for (const Note& n : line) {
       tone(lead, n.degree, 0, at + n.eighth * eighth, n.length * eighth * 0.92);
     }
@@ -162,7 +247,8 @@ class Composer {
         tone(bass, c + 4, -2, at + 2 * b, 2 * b * 0.95);
         break;
       case Bass::Pulses:
-        for (int i = 0; i < 8; ++i) tone(bass, c + (i % 4 == 3 ? 7 : 0), -2, at + i * b / 2, b / 2 * 0.8);
+        for (int i = 0; i < 8; ++i)
+          tone(bass, c + (i % 4 == 3 ? 7 : 0), -2, at + i * b / 2, b / 2 * 0.8);
         break;
       case Bass::Whole:
         tone(bass, c, -2, at, 4 * b);
@@ -172,7 +258,10 @@ class Composer {
       case Backing::Arpeggio: {
         static constexpr int UP_DOWN[] = {0, 2, 4, 7, 4, 2, 0, 2};
         const Tone arp{.wave = s_.lead == Wave::Pulse ? Wave::Triangle : Wave::Pulse,
-                       .duty = 0.125, .volume = 0.07, .attack = 0.005, .release = 0.05,
+                       .duty = 0.125,
+                       .volume = 0.07,
+                       .attack = 0.005,
+                       .release = 0.05,
                        .decay = 3};
         for (int i = 0; i < 8; ++i) tone(arp, c + UP_DOWN[i], -1, at + i * b / 2, b / 2);
         break;
@@ -183,8 +272,8 @@ class Composer {
         break;
       }
       case Backing::OffBeat: {
-        const Tone stab{.wave = Wave::Pulse, .duty = 0.25, .volume = 0.045, .attack = 0.005,
-                        .release = 0.05};
+        const Tone stab{
+            .wave = Wave::Pulse, .duty = 0.25, .volume = 0.045, .attack = 0.005, .release = 0.05};
         for (int i = 0; i < 4; ++i) {
           for (int k : {0, 2, 4}) tone(stab, c + k, -1, at + i * b + b / 2, b * 0.35);
         }
@@ -196,14 +285,31 @@ class Composer {
 
   void drums(double at) {
     const double b = beat();
-    const Tone kick{.wave = Wave::Sine, .hz = 130, .to_hz = 45, .length = 0.14, .volume = 0.5,
-                    .attack = 0.002, .release = 0.05};
-    const Tone hat{.wave = Wave::Noise, .hz = 9000, .length = 0.03, .volume = 0.06,
-                   .attack = 0.001, .decay = 60};
-    const Tone snare{.wave = Wave::Noise, .hz = 4000, .length = 0.12, .volume = 0.16,
-                     .attack = 0.001, .decay = 22};
-    const Tone shaker{.wave = Wave::Noise, .hz = 7000, .length = 0.06, .volume = 0.035,
-                      .attack = 0.02, .release = 0.03};
+    const Tone kick{.wave = Wave::Sine,
+                    .hz = 130,
+                    .to_hz = 45,
+                    .length = 0.14,
+                    .volume = 0.5,
+                    .attack = 0.002,
+                    .release = 0.05};
+    const Tone hat{.wave = Wave::Noise,
+                   .hz = 9000,
+                   .length = 0.03,
+                   .volume = 0.06,
+                   .attack = 0.001,
+                   .decay = 60};
+    const Tone snare{.wave = Wave::Noise,
+                     .hz = 4000,
+                     .length = 0.12,
+                     .volume = 0.16,
+                     .attack = 0.001,
+                     .decay = 22};
+    const Tone shaker{.wave = Wave::Noise,
+                      .hz = 7000,
+                      .length = 0.06,
+                      .volume = 0.035,
+                      .attack = 0.02,
+                      .release = 0.03};
     const auto hit = [&](Tone t, double start) {
       t.start = start;
       out_.add(t, noise_);
@@ -257,7 +363,7 @@ std::vector<GeneratedSound> music_sounds() {
     for (int bar = 0; bar < bars; ++bar) composer.play_bar(bar, style.chords[bar % 4]);
     buffer.low_pass(style.brightness);
     buffer.echo(composer.beat() * 0.75, 0.3, style.echo);
-    buffer.normalise(0.85);
+    buffer.normalise(style.level);
     out.push_back({std::string(style.file) + ".wav", buffer.wav_bytes()});
   }
   return out;

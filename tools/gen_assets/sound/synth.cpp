@@ -36,7 +36,9 @@ void put_u32(std::string& out, uint32_t v) {
 
 }  // namespace
 
-double midi_hz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double midi_hz(double note) {
+  return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 Buffer::Buffer(double seconds, bool looping)
     : looping_(looping), data_(size_t(std::max(1.0, std::round(seconds * SOUND_RATE))), 0.0) {}
@@ -72,6 +74,7 @@ void Buffer::add(const Tone& tone, Rng& noise) {
         v = phase < tone.duty ? 1.0 : -1.0;
         v += poly_blep(phase, dt);
         v -= poly_blep(std::fmod(phase + 1.0 - tone.duty, 1.0), dt);
+        v -= 2.0 * tone.duty - 1.0;  // centred on zero whatever the width
         break;
       case Wave::Saw:
         v = 2.0 * phase - 1.0 - poly_blep(phase, dt);
@@ -128,6 +131,12 @@ void Buffer::echo(double delay_seconds, double feedback, double mix) {
     }
   }
   for (size_t i = 0; i < data_.size(); ++i) data_[i] += mix * wet[i];
+}
+
+void Buffer::fade_out(double seconds) {
+  const auto n = int64_t(data_.size());
+  const int64_t count = std::min<int64_t>(n, int64_t(std::round(seconds * SOUND_RATE)));
+  for (int64_t i = 0; i < count; ++i) data_[size_t(n - 1 - i)] *= double(i) / double(count);
 }
 
 void Buffer::normalise(double peak) {

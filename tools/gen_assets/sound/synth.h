@@ -48,6 +48,8 @@ class Buffer {
   void low_pass(double hz);
   // Feedback echo: each repeat `feedback` times the last, mixed in at `mix`.
   void echo(double delay_seconds, double feedback, double mix);
+  // Brings the last `seconds` down to silence (an echo's tail ends without a click).
+  void fade_out(double seconds);
   // Scales so the loudest sample reaches `peak` (of full scale).
   void normalise(double peak);
 
