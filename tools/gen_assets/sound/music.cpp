@@ -41,98 +41,22 @@ struct Style {
 };
 
 // Calm places slow and soften; the night is the slowest and darkest of all.
+// clang-format off
 constexpr Style STYLES[] = {
-    {"saltmere/music/village",
-     104,
-     72,
-     0,
-     {0, 4, 5, 3},
-     Wave::Pulse,
-     0.25,
-     0.08,
-     0.55,
-     Bass::RootFifth,
-     Backing::Arpeggio,
-     Drums::Light,
-     0.2,
-     5000,
-     0.85},
-    {"saltmere/music/foret",
-     88,
-     74,
-     2,
-     {0, 3, 0, 6},
-     Wave::Triangle,
-     0.5,
-     0.15,
-     0.5,
-     Bass::RootFifth,
-     Backing::Arpeggio,
-     Drums::Shaker,
-     0.3,
-     4000,
-     0.85},
-    {"saltmere/music/refuge",
-     80,
-     67,
-     0,
-     {0, 5, 3, 4},
-     Wave::Pulse,
-     0.5,
-     0.1,
-     0.45,
-     Bass::RootFifth,
-     Backing::OffBeat,
-     Drums::Shaker,
-     0.25,
-     2600,
-     0.8},
-    {"saltmere/music/combat",
-     144,
-     69,
-     1,
-     {0, 5, 6, 0},
-     Wave::Pulse,
-     0.5,
-     0.05,
-     0.75,
-     Bass::Pulses,
-     Backing::Arpeggio,
-     Drums::Full,
-     0.15,
-     6000,
-     0.85},
-    {"saltmere/music/mare",
-     76,
-     75,
-     3,
-     {0, 1, 0, 1},
-     Wave::Sine,
-     0.5,
-     0.2,
-     0.4,
-     Bass::Whole,
-     Backing::Arpeggio,
-     Drums::None,
-     0.45,
-     3500,
-     0.75},
-    {"saltmere/music/nuit",
-     58,
-     68,
-     0,
-     {0, 2, 3, 0},
-     Wave::Sine,
-     0.5,
-     0.12,
-     0.3,
-     Bass::Whole,
-     Backing::Pad,
-     Drums::None,
-     0.4,
-     2200,
-     0.65},
+    {"saltmere/music/village", 104, 72, 0, {0, 4, 5, 3}, Wave::Pulse, 0.25, 0.08, 0.55,
+     Bass::RootFifth, Backing::Arpeggio, Drums::Light, 0.2, 5000, 0.85},
+    {"saltmere/music/foret", 88, 74, 2, {0, 3, 0, 6}, Wave::Triangle, 0.5, 0.15, 0.5,
+     Bass::RootFifth, Backing::Arpeggio, Drums::Shaker, 0.3, 4000, 0.85},
+    {"saltmere/music/refuge", 80, 67, 0, {0, 5, 3, 4}, Wave::Pulse, 0.5, 0.1, 0.45,
+     Bass::RootFifth, Backing::OffBeat, Drums::Shaker, 0.25, 2600, 0.8},
+    {"saltmere/music/combat", 144, 69, 1, {0, 5, 6, 0}, Wave::Pulse, 0.5, 0.05, 0.75,
+     Bass::Pulses, Backing::Arpeggio, Drums::Full, 0.15, 6000, 0.85},
+    {"saltmere/music/mare", 76, 75, 3, {0, 1, 0, 1}, Wave::Sine, 0.5, 0.2, 0.4,
+     Bass::Whole, Backing::Arpeggio, Drums::None, 0.45, 3500, 0.75},
+    {"saltmere/music/nuit", 58, 68, 0, {0, 2, 3, 0}, Wave::Sine, 0.5, 0.12, 0.3,
+     Bass::Whole, Backing::Pad, Drums::None, 0.4, 2200, 0.65},
 };
+// clang-format on
 
 constexpr double MIN_SECONDS = 30.0;
 constexpr int PHRASE_BARS = 8;
@@ -164,11 +88,12 @@ class Composer {
     out_.add(t, noise_);
   }
 
-  // One bar of melody over the chord `c`; the fourth bar of a line holds a chord tone.
-  void melody_bar(std::vector<Note>& line, int bar, int c, int& last) {
+  // One bar of melody over the chord `c`, drifting toward `aim`; the fourth bar of a line
+  // holds a chord tone.
+  void melody_bar(std::vector<Note>& line, int bar, int c, int aim, int& last) {
     const int base = bar * 8;
     if (bar % 4 == 3) {
-      last = nearest_chord_tone(c, last);
+      last = nearest_chord_tone(c, (last + aim) / 2);
       line.push_back({base, 6, last});
       return;
     }
@@ -176,10 +101,13 @@ class Composer {
       const double chance = pos == 0 ? 0.9 : s_.density * (pos % 2 == 0 ? 1.0 : 0.55);
       if (rng_.randf() >= chance) continue;
       if (pos % 4 == 0) {
-        last = nearest_chord_tone(c, last);
+        last = nearest_chord_tone(c, (last + aim + 1) / 2);
       } else {
-        static constexpr int STEPS[] = {-2, -1, -1, 1, 1, 2};
-        last = std::clamp(last + STEPS[rng_.randi_range(0, 5)], 0, 9);
+        // Steps mostly toward the aim; a step out of range turns back.
+        const int size = rng_.randf() < 0.7 ? 1 : 2;
+        const int toward = aim > last ? 1 : aim < last ? -1 : (rng_.randf() < 0.5 ? 1 : -1);
+        const int step = (rng_.randf() < 0.7 ? toward : -toward) * size;
+        last = last + step >= 0 && last + step <= 9 ? last + step : last - step;
       }
       line.push_back({base + pos, 1, last});
     }
@@ -212,7 +140,9 @@ class Composer {
         if (!line.empty()) last = line.back().degree;
         continue;
       }
-      melody_bar(line, bar, s_.chords[bar % 4], last);
+      // Each four-bar line rises and settles back, the second one higher.
+      static constexpr int AIMS[] = {4, 6, 5, 2, 5, 8, 6, 3};
+      melody_bar(line, bar, s_.chords[bar % 4], AIMS[bar], last);
     }
     // Each note lasts until the next one, at most half a bar.
     for (size_t i = 0; i < line.size(); ++i) {
