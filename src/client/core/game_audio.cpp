@@ -2,7 +2,9 @@
 
 #include "base/file_io.h"
 #include "base/json.h"
+#include "base/log.h"
 #include "base/paths.h"
+#include "base/strings.h"
 
 namespace tolvary {
 
@@ -50,20 +52,28 @@ const std::array<GameAudio::Effect, 23> GameAudio::SFX = {{
     {"bubble", "saltmere/sfx/glass_02.ogg", false},
 }};
 
-std::string GameAudio::sound_path(const std::string& assets_root, const std::string& file) {
-  const size_t dot = file.rfind('.');
-  const std::string base = dot == std::string::npos ? file : file.substr(0, dot);
-  return join_path(join_path(assets_root, ASSET_FOLDER), base + ".wav");
+GameAudio::SoundFinder GameAudio::files_under(std::string assets_root) {
+  return [root = std::move(assets_root)](const std::string& resource) {
+    const std::string prefix = "assets/";
+    return join_path(root,
+                     starts_with(resource, prefix) ? resource.substr(prefix.size()) : resource);
+  };
 }
 
-GameAudio::GameAudio(std::unique_ptr<Audio> audio, bool headless, std::string assets_root)
+std::string GameAudio::resource_path(const std::string& file) {
+  const size_t dot = file.rfind('.');
+  const std::string base = dot == std::string::npos ? file : file.substr(0, dot);
+  return strf("assets/%s/%s.wav", ASSET_FOLDER, base.c_str());
+}
+
+GameAudio::GameAudio(std::unique_ptr<Audio> audio, bool headless, SoundFinder find)
     : audio_(audio ? std::move(audio) : Audio::null()),
-      assets_root_(std::move(assets_root)),
+      find_(std::move(find)),
       silent_(headless),
       pitch_rng_(random_seeded_rng()) {}
 
-std::unique_ptr<GameAudio> GameAudio::make(bool headless) {
-  return std::make_unique<GameAudio>(Audio::open(headless), headless, assets_dir());
+std::unique_ptr<GameAudio> GameAudio::make(bool headless, SoundFinder find) {
+  return std::make_unique<GameAudio>(Audio::open(headless), headless, std::move(find));
 }
 
 GameAudio::~GameAudio() {
@@ -101,7 +111,7 @@ void GameAudio::start() {
     audio_->set_volume_db(voice, SFX_DB);
   }
   for (const Effect& effect : SFX) {
-    effects_[effect.id] = audio_->load(sound_path(assets_root_, effect.file));
+    effects_[effect.id] = load_sound(effect.file);
   }
   read_settings();
   apply_mute();
@@ -159,7 +169,7 @@ void GameAudio::change_music(const std::string& track) {
     audio_->set_volume_db(next, SILENCE_DB);
     return;
   }
-  audio_->set_stream(next, audio_->load(sound_path(assets_root_, file)));
+  audio_->set_stream(next, load_sound(file));
   audio_->set_volume_db(next, SILENCE_DB);
   audio_->play(next);
   audio_->fade_volume_db(next, MUSIC_DB, FADE, FadeEnd::Keep);
@@ -172,6 +182,16 @@ void GameAudio::set_muted(bool on) {
   doc["muted"] = on;
   // A failed write is silent: the switch still holds for this run.
   (void)write_file_whole(settings_path(), compact_text(doc));
+}
+
+SoundRef GameAudio::load_sound(const std::string& file) {
+  const std::string resource = resource_path(file);
+  const std::string path = find_ ? find_(resource) : "";
+  if (path.empty()) {
+    log_warning(strf("Son introuvable : %s", resource.c_str()));
+    return nullptr;
+  }
+  return audio_->load(path);
 }
 
 std::string GameAudio::settings_path() const {

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "base/paths.h"
 #include "base/rng.h"
 #include "engine/audio/audio.h"
 
@@ -39,15 +41,20 @@ class GameAudio {
   static const std::array<Track, 6> MUSIC;
   static const std::array<Effect, 23> SFX;
 
-  // The file actually loaded for a table entry: the generated WAV under
-  // "<assets root>/cc0/" with the entry's base name.
-  static std::string sound_path(const std::string& assets_root, const std::string& file);
+  // Turns a resource path ("assets/cc0/....wav") into a file on disk; "" when there is none.
+  using SoundFinder = std::function<std::string(const std::string& resource_path)>;
+  // Looks "assets/..." up below one folder.
+  static SoundFinder files_under(std::string assets_root);
+  // What is loaded for a table entry: the generated WAV of the same base name,
+  // "assets/cc0/<folder>/<name>.wav".
+  static std::string resource_path(const std::string& file);
 
   // `audio`: the mixer it plays on (owned from now on); `headless`: the process has no display,
-  // so nothing is ever played; `assets_root`: the tree holding "cc0/".
-  GameAudio(std::unique_ptr<Audio> audio, bool headless, std::string assets_root);
-  // The service of a running client: the audio device unless headless, the build's assets.
-  static std::unique_ptr<GameAudio> make(bool headless);
+  // so nothing is ever played; `find`: where the sound files are.
+  GameAudio(std::unique_ptr<Audio> audio, bool headless, SoundFinder find);
+  // The service of a running client: the audio device unless headless.
+  static std::unique_ptr<GameAudio> make(bool headless,
+                                         SoundFinder find = files_under(assets_dir()));
   ~GameAudio();
   GameAudio(const GameAudio&) = delete;
   GameAudio& operator=(const GameAudio&) = delete;
@@ -81,12 +88,13 @@ class GameAudio {
   Audio& audio() { return *audio_; }
 
  private:
+  SoundRef load_sound(const std::string& file);
   std::string settings_path() const;
   void read_settings();
   void apply_mute();
 
   std::unique_ptr<Audio> audio_;
-  std::string assets_root_;
+  SoundFinder find_;
   bool started_ = false;
   bool muted_ = false;
   bool silent_ = false;

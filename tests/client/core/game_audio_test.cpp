@@ -8,6 +8,7 @@
 
 #include "base/file_io.h"
 #include "base/json.h"
+#include "base/log.h"
 #include "base/paths.h"
 #include "base/random.h"
 #include "gen_assets/sound/sounds.h"
@@ -45,7 +46,8 @@ class GameAudioTest : public ::testing::Test {
   }
 
   std::unique_ptr<GameAudio> started(bool headless = false) {
-    auto audio = std::make_unique<GameAudio>(Audio::null(), headless, assets());
+    auto audio =
+        std::make_unique<GameAudio>(Audio::null(), headless, GameAudio::files_under(assets()));
     audio->start();
     audio->audio().clear_calls();
     return audio;
@@ -87,7 +89,7 @@ class GameAudioTest : public ::testing::Test {
 };
 
 TEST_F(GameAudioTest, StartSetsUpBusesPlayersAndEveryEffect) {
-  auto g = std::make_unique<GameAudio>(Audio::null(), false, assets());
+  auto g = std::make_unique<GameAudio>(Audio::null(), false, GameAudio::files_under(assets()));
   EXPECT_EQ(GameAudio::instance(), nullptr);
   g->start();
   EXPECT_EQ(GameAudio::instance(), g.get());
@@ -210,6 +212,23 @@ TEST_F(GameAudioTest, ATrackWithoutMusicFadesToSilence) {
   EXPECT_EQ(playing_track_file(*g, g->current_player()), "nuit.wav");
 }
 
+TEST_F(GameAudioTest, MissingFilesLeaveThePlayersSilent) {
+  std::vector<std::string> warnings;
+  const LogSink previous =
+      set_log_sink([&](LogLevel, const std::string& text) { warnings.push_back(text); });
+  GameAudio g(Audio::null(), false, GameAudio::files_under((data / "vide").string()));
+  g.start();
+  EXPECT_EQ(warnings.size(), GameAudio::SFX.size());
+  GameAudio::play("coin");
+  EXPECT_EQ(calls_of(g, Kind::Play).size(), 1u);
+  EXPECT_EQ(g.audio().stream(g.effect_voice(0)), nullptr);
+  GameAudio::music("village");
+  EXPECT_EQ(g.current_track(), "village");
+  EXPECT_EQ(g.audio().stream(g.music_player(g.current_player())), nullptr);
+  EXPECT_EQ(warnings.size(), GameAudio::SFX.size() + 1);
+  set_log_sink(previous);
+}
+
 TEST_F(GameAudioTest, HeadlessPlaysNothingButKeepsTheTrack) {
   auto g = started(true);
   EXPECT_TRUE(g->silent());
@@ -224,7 +243,7 @@ TEST_F(GameAudioTest, ClassCallsWithoutAServiceDoNothing) {
   GameAudio::play("click");
   GameAudio::music("village");
   auto g = started();
-  auto later = std::make_unique<GameAudio>(Audio::null(), false, assets());
+  auto later = std::make_unique<GameAudio>(Audio::null(), false, GameAudio::files_under(assets()));
   later->start();
   EXPECT_EQ(GameAudio::instance(), later.get());
   g.reset();  // the older one leaving keeps the newer instance

@@ -65,9 +65,12 @@ TEST_F(SoundGeneration, TwoRunsWriteIdenticalFiles) {
 TEST_F(SoundGeneration, WritesEverySoundTheGameLoads) {
   const std::string root = base.string();
   ASSERT_EQ(generate_sounds(root), "");
+  EXPECT_EQ(GameAudio::resource_path("saltmere/music/village.ogg"),
+            "assets/cc0/saltmere/music/village.wav");
+  const auto find = GameAudio::files_under(root);
   for (const GameAudio::Effect& effect : GameAudio::SFX) {
     SoundRef sound;
-    ASSERT_EQ(load_wav(GameAudio::sound_path(root, effect.file), sound), "") << effect.id;
+    ASSERT_EQ(load_wav(find(GameAudio::resource_path(effect.file)), sound), "") << effect.id;
     EXPECT_EQ(sound->rate, 22050);
     EXPECT_EQ(sound->channels, 1);
     EXPECT_GT(sound->seconds(), 0.02) << effect.id;
@@ -76,7 +79,7 @@ TEST_F(SoundGeneration, WritesEverySoundTheGameLoads) {
   }
   for (const GameAudio::Track& track : GameAudio::MUSIC) {
     SoundRef sound;
-    ASSERT_EQ(load_wav(GameAudio::sound_path(root, track.file), sound), "") << track.id;
+    ASSERT_EQ(load_wav(find(GameAudio::resource_path(track.file)), sound), "") << track.id;
     EXPECT_GE(sound->seconds(), 30.0) << track.id;
     EXPECT_LT(sound->seconds(), 60.0) << track.id;
     EXPECT_GT(peak(*sound), 16384) << track.id << " is nearly silent";

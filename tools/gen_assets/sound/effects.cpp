@@ -5,7 +5,7 @@
 #include "base/hash.h"
 #include "gen_assets/sound/sound_parts.h"
 
-namespace tolvary::gen {
+namespace tolvary::sound_gen {
 
 namespace {
 
@@ -479,4 +479,4 @@ std::vector<GeneratedSound> effect_sounds() {
   return out;
 }
 
-}  // namespace tolvary::gen
+}  // namespace tolvary::sound_gen

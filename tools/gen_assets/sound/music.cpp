@@ -7,7 +7,7 @@
 #include "base/hash.h"
 #include "gen_assets/sound/sound_parts.h"
 
-namespace tolvary::gen {
+namespace tolvary::sound_gen {
 
 namespace {
 
@@ -299,4 +299,4 @@ std::vector<GeneratedSound> music_sounds() {
   return out;
 }
 
-}  // namespace tolvary::gen
+}  // namespace tolvary::sound_gen

@@ -6,7 +6,7 @@
 
 #include "gen_assets/sound/synth.h"
 
-namespace tolvary::gen {
+namespace tolvary::sound_gen {
 
 struct GeneratedSound {
   std::string file;   // e.g. "saltmere/music/village.wav"
@@ -16,4 +16,4 @@ struct GeneratedSound {
 std::vector<GeneratedSound> effect_sounds();
 std::vector<GeneratedSound> music_sounds();
 
-}  // namespace tolvary::gen
+}  // namespace tolvary::sound_gen

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace tolvary::gen {
+namespace tolvary::sound_gen {
 
 namespace {
 
@@ -170,4 +170,4 @@ std::string Buffer::wav_bytes() const {
   return out;
 }
 
-}  // namespace tolvary::gen
+}  // namespace tolvary::sound_gen

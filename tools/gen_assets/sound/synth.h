@@ -10,7 +10,7 @@
 
 #include "base/rng.h"
 
-namespace tolvary::gen {
+namespace tolvary::sound_gen {
 
 constexpr int SOUND_RATE = 22050;
 
@@ -63,4 +63,4 @@ class Buffer {
   std::vector<double> data_;
 };
 
-}  // namespace tolvary::gen
+}  // namespace tolvary::sound_gen
