@@ -30,7 +30,8 @@ struct AudioCall {
   };
   Kind kind = Kind::Play;
   int voice = -1;        // the voice's slot; -1 for bus requests
-  std::string text;      // bus name, or the sound's name for Stream ("" for none)
+  std::string text;      // bus name; the sound's name for Stream ("" for none); "stop" for
+                         // a fade that stops its voice
   double value = 0.0;    // dB, pitch, mute (0/1), loop (0/1) or start second
   double seconds = 0.0;  // a fade's length
 };
