@@ -194,9 +194,15 @@ TEST(GameStateQuests, ClaimGivesTheRewardOnlyOnceComplete) {
   EXPECT_TRUE(g.claim_quest("recolter").empty());
 }
 
-TEST(GameStateQuests, TableLoadsOnFirstUseWhenNoneWasHandedIn) {
+TEST(GameStateQuests, TablesLoadAtStartOrOnFirstUse) {
   GameFixture f;
   ASSERT_EQ(f.game->tables.quest_defs, nullptr);
   EXPECT_GE(f.game->_qdefs().quests.size(), 12u);
   EXPECT_NE(f.game->tables.quest_defs, nullptr);
+
+  // The start-up loads both tables from the packaged files.
+  const GameTables loaded = GameTables::load();
+  ASSERT_NE(loaded.quest_defs, nullptr);
+  EXPECT_EQ(loaded.quest_defs, QuestBalance::load());
+  EXPECT_EQ(loaded.economy, EconomyBalance::load());
 }
