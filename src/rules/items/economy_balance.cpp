@@ -110,14 +110,8 @@ EconomyBalance EconomyBalance::from_dict(const Json& d) {
 }
 
 std::shared_ptr<const EconomyBalance> EconomyBalance::load(const std::string& resources) {
-  static std::map<std::string, std::shared_ptr<const EconomyBalance>> loaded;
-  if (auto it = loaded.find(resources); it != loaded.end()) return it->second;
-
-  const Json doc = read_table_file(join_path(resources, "balance/economy.json"), "Table d'économie",
-                                   "valeurs par défaut");
-  auto table = std::make_shared<const EconomyBalance>(from_dict(doc));
-  loaded.emplace(resources, table);
-  return table;
+  return load_table_once<EconomyBalance>(resources, "balance/economy.json", "Table d'économie",
+                                         "valeurs par défaut");
 }
 
 }  // namespace tolvary

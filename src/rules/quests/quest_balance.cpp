@@ -93,14 +93,8 @@ QuestBalance QuestBalance::from_dict(const Json& d) {
 }
 
 std::shared_ptr<const QuestBalance> QuestBalance::load(const std::string& resources) {
-  static std::map<std::string, std::shared_ptr<const QuestBalance>> loaded;
-  if (auto it = loaded.find(resources); it != loaded.end()) return it->second;
-
-  const Json doc = read_table_file(join_path(resources, "balance/quests.json"), "Table des quêtes",
-                                   "aucune quête");
-  auto table = std::make_shared<const QuestBalance>(from_dict(doc));
-  loaded.emplace(resources, table);
-  return table;
+  return load_table_once<QuestBalance>(resources, "balance/quests.json", "Table des quêtes",
+                                       "aucune quête");
 }
 
 }  // namespace tolvary
