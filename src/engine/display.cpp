@@ -255,8 +255,12 @@ class SdlDisplay final : public Display {
           tree.close_requested.emit();
           tree.quit();
           break;
-        case SDL_APP_WILLENTERBACKGROUND: tree.app_paused.emit(); break;
-        case SDL_APP_DIDENTERFOREGROUND: tree.app_resumed.emit(); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+          tree.app_paused.emit();
+          break;
+        case SDL_APP_DIDENTERFOREGROUND:
+          tree.app_resumed.emit();
+          break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
           tree.push_input(InputEvent::key_event(Key(int(e.key.keysym.scancode)),

@@ -34,7 +34,7 @@ class Harness {
   void tap_at(Vec2 canvas_point);
   // Taps the centre of the named Control; false when there is no such visible control.
   bool tap(const std::string& control_name);
-  void press_key(Key key);    // down, one frame, up, one frame
+  void press_key(Key key);  // down, one frame, up, one frame
   void press_action(const std::string& action);
 
   // Draws the current frame and answers a pixel of it.

@@ -14,6 +14,7 @@
 // or pixels; drawing is separate (`Display::render`).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -65,7 +66,8 @@ class SceneTree {
   // Frames stepped so far.
   uint64_t frame() const { return frame_; }
   // Milliseconds of stepped time (the loop's tick clock).
-  int64_t ticks_msec() const { return static_cast<int64_t>(time_ * 1000.0); }
+  // (A hair of tolerance keeps sums of 1/60 s from landing a millisecond short.)
+  int64_t ticks_msec() const { return static_cast<int64_t>(std::floor(time_ * 1000.0 + 1e-6)); }
   double time() const { return time_; }
 
   // Runs fn at the end of the frame (after this frame's process and timers).

@@ -176,3 +176,25 @@ TEST(TimingTest, CoroutineOwnedByAFreedNodeNeverResumes) {
 
 }  // namespace
 }  // namespace tolvary
+
+namespace tolvary {
+namespace {
+
+Task<void> note_frame(SceneTree& tree, int64_t ms, uint64_t& frame) {
+  co_await tree.scheduler().sleep_ms(ms);
+  frame = tree.frame();
+}
+
+TEST(TimingTest, SixtiethsOfASecondAddUpToWholeMilliseconds) {
+  SceneTree tree;
+  uint64_t resumed = 0, fired = 0;
+  tree.scheduler().spawn(note_frame(tree, 1000, resumed));
+  tree.create_timer(1.0)->timeout.connect([&] { fired = tree.frame(); });
+  for (int i = 0; i < 61; ++i) tree.step(1.0 / 60.0);
+  EXPECT_EQ(resumed, 60u);
+  EXPECT_EQ(fired, 60u);
+  EXPECT_EQ(tree.ticks_msec(), 1016);
+}
+
+}  // namespace
+}  // namespace tolvary
