@@ -14,8 +14,9 @@
 
 namespace tolvary {
 
-// Mounts a content pack folder over the built-in roots (its files win). Answers "" or a
-// French error text when the folder does not exist.
+// Mounts a content pack folder over the built-in roots (its files win; the last mounted is
+// tried first). The pack holds the same tree as the game: "<pack>/assets/...",
+// "<pack>/resources/...". Answers "" or a French error text when the folder does not exist.
 std::string mount_pack(const std::string& folder);
 void unmount_packs();
 // The file on disk for a resource path, or "" when no root has it.
