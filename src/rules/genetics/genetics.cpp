@@ -13,7 +13,8 @@ namespace {
 constexpr Allele AFFINITY_A[] = {{"Lumière", 1, 0, 1}, {"Feu", 1, 0, 1}, {"Nature", 1, 0, 1}};
 constexpr Allele AFFINITY_B[] = {
     {"Air", 1, 0, 1}, {"Vent", 1, 0, 1}, {"Terre", 1, 0, 1}, {"Eau", 1, 0, 1}};
-constexpr Allele BODY_SIZE[] = {{"menue", 0, 0.9, 1}, {"moyenne", 0, 1.0, 2}, {"grande", 0, 1.1, 1}};
+constexpr Allele BODY_SIZE[] = {
+    {"menue", 0, 0.9, 1}, {"moyenne", 0, 1.0, 2}, {"grande", 0, 1.1, 1}};
 constexpr Allele COAT_HUE[] = {
     {"azur", 2, 0, 3}, {"ambre", 2, 0, 3}, {"rose", 2, 0, 2}, {"blanc", 1, 0, 2}};
 constexpr Allele COAT_PATTERN[] = {{"uni", 1, 0, 5}, {"taches", 2, 0, 2}, {"rayures", 2, 0, 2}};
@@ -29,7 +30,7 @@ constexpr Allele TEMPERAMENT[] = {{"calme", 0, 0.2, 1}, {"posé", 0, 0.5, 2}, {"
 constexpr size_t AFFINITY_A_INDEX = 0;
 constexpr size_t AFFINITY_B_INDEX = 1;
 
-const Allele* find_allele(const LocusSpec& locus, const Json& name) {
+const Allele* find_allele(const LocusInfo& locus, const Json& name) {
   if (!name.is_string()) return nullptr;
   const auto& text = name.get_ref<const std::string&>();
   for (const Allele& allele : locus.alleles) {
@@ -46,7 +47,7 @@ const Json* pair_of(const Genome& genome, std::string_view locus) {
 }
 
 // One weighted draw: a uniform real scaled by the total weight, walked down the table.
-std::string_view draw_allele(const LocusSpec& locus, Rng& rng) {
+std::string_view draw_allele(const LocusInfo& locus, Rng& rng) {
   double total = 0.0;
   for (const Allele& allele : locus.alleles) total += allele.weight;
   double v = rng.randf() * total;
@@ -61,7 +62,9 @@ Json twice(std::string_view allele) {
   return Json::array({std::string(allele), std::string(allele)});
 }
 
-double snap(double value) { return std::floor(value / 0.001 + 0.5) * 0.001; }
+double snap(double value) {
+  return std::floor(value / 0.001 + 0.5) * 0.001;
+}
 
 }  // namespace
 
@@ -72,7 +75,7 @@ constinit const std::array<HueColor, 4> Genetics::HUE_COLORS = {{
     {"blanc", {1.0, 1.0, 1.0}},
 }};
 
-constinit const std::array<LocusSpec, 12> Genetics::LOCI = {{
+constinit const std::array<LocusInfo, 12> Genetics::LOCI = {{
     {"affinity_a", "Affinité", false, AFFINITY_A},
     {"affinity_b", "Affinité secondaire", false, AFFINITY_B},
     {"body_size", "Taille", true, BODY_SIZE},
@@ -87,7 +90,9 @@ constinit const std::array<LocusSpec, 12> Genetics::LOCI = {{
     {"temperament", "Tempérament", true, TEMPERAMENT},
 }};
 
-Json Mutation::to_dict() const { return {{"locus", locus}, {"from", from}, {"to", to}}; }
+Json Mutation::to_dict() const {
+  return {{"locus", locus}, {"from", from}, {"to", to}};
+}
 
 Json CrossResult::mutations_list() const {
   Json list = Json::array();
@@ -96,45 +101,46 @@ Json CrossResult::mutations_list() const {
 }
 
 Json CrossResult::to_dict() const {
-  return {{"genome", genome}, {"mutations", mutations_list()}, {"seed", seed}, {"version", version}};
+  return {
+      {"genome", genome}, {"mutations", mutations_list()}, {"seed", seed}, {"version", version}};
 }
 
 const std::vector<std::string>& Genetics::loci() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> out;
-    for (const LocusSpec& locus : LOCI) out.emplace_back(locus.name);
+    for (const LocusInfo& locus : LOCI) out.emplace_back(locus.name);
     return out;
   }();
   return names;
 }
 
-const LocusSpec* Genetics::find_locus(std::string_view name) {
-  for (const LocusSpec& locus : LOCI) {
+const LocusInfo* Genetics::find_locus(std::string_view name) {
+  for (const LocusInfo& locus : LOCI) {
     if (locus.name == name) return &locus;
   }
   return nullptr;
 }
 
-Genome Genetics::random_genome(const std::vector<std::string>& affinities, int64_t seed) {
+Genome Genetics::random_genome(const SpeciesData* species, int64_t seed) {
   Rng rng(static_cast<uint64_t>(seed));
   Genome genome = Json::object();
-  for (const LocusSpec& locus : LOCI) {
+  for (const LocusInfo& locus : LOCI) {
     const std::string_view first = draw_allele(locus, rng);
     const std::string_view second = draw_allele(locus, rng);
     genome[std::string(locus.name)] = Json::array({std::string(first), std::string(second)});
   }
   // The affinity pairs were drawn all the same, so the later loci do not depend on the species.
-  fix_affinities(genome, affinities);
+  if (species != nullptr) fix_affinities(genome, *species);
   return genome;
 }
 
-void Genetics::fix_affinities(Genome& genome, const std::vector<std::string>& affinities) {
+void Genetics::fix_affinities(Genome& genome, const SpeciesData& species) {
   if (!genome.is_object()) return;
   const size_t slots[] = {AFFINITY_A_INDEX, AFFINITY_B_INDEX};
-  for (size_t i = 0; i < 2 && i < affinities.size(); ++i) {
-    const LocusSpec& locus = LOCI[slots[i]];
-    if (find_allele(locus, affinities[i]) != nullptr) {
-      genome[std::string(locus.name)] = twice(affinities[i]);
+  for (size_t i = 0; i < 2 && i < species.affinities.size(); ++i) {
+    const LocusInfo& locus = LOCI[slots[i]];
+    if (find_allele(locus, species.affinities[i]) != nullptr) {
+      genome[std::string(locus.name)] = twice(species.affinities[i]);
     }
   }
 }
@@ -144,7 +150,7 @@ CrossResult Genetics::cross(const Genome& a, const Genome& b, int64_t seed) {
   CrossResult result;
   result.seed = seed;
   result.version = VERSION;
-  for (const LocusSpec& locus : LOCI) {
+  for (const LocusInfo& locus : LOCI) {
     const Json* pair_a = pair_of(a, locus.name);
     const Json* pair_b = pair_of(b, locus.name);
     if (pair_a == nullptr || pair_b == nullptr) continue;  // no draw for a missing locus
@@ -159,7 +165,8 @@ CrossResult Genetics::cross(const Genome& a, const Genome& b, int64_t seed) {
           options.push_back(allele.name);
       }
       const std::string_view chosen = options[rng.next_u32() % options.size()];
-      result.mutations.push_back({std::string(locus.name), to_text(child[side]), std::string(chosen)});
+      result.mutations.push_back(
+          {std::string(locus.name), to_text(child[side]), std::string(chosen)});
       child[side] = std::string(chosen);
     }
     result.genome[std::string(locus.name)] = std::move(child);
@@ -168,7 +175,7 @@ CrossResult Genetics::cross(const Genome& a, const Genome& b, int64_t seed) {
 }
 
 Json Genetics::express(std::string_view locus_name, const Json& pair) {
-  const LocusSpec* locus = find_locus(locus_name);
+  const LocusInfo* locus = find_locus(locus_name);
   if (locus == nullptr || !pair.is_array() || pair.size() != 2) return nullptr;
   const Allele* x = find_allele(*locus, pair[0]);
   const Allele* y = find_allele(*locus, pair[1]);
@@ -186,7 +193,7 @@ Json Genetics::express(std::string_view locus_name, const Json& pair) {
 
 Phenotype Genetics::phenotype(const Genome& genome) {
   Phenotype out = Json::object();
-  for (const LocusSpec& locus : LOCI) {
+  for (const LocusInfo& locus : LOCI) {
     const Json* pair = pair_of(genome, locus.name);
     if (pair == nullptr) continue;
     Json value = express(locus.name, *pair);
@@ -220,7 +227,7 @@ std::vector<Odds> Genetics::punnett(const Genome& a, const Genome& b, std::strin
 }
 
 std::string Genetics::label(std::string_view locus_name, const Json& value) {
-  const LocusSpec* locus = find_locus(locus_name);
+  const LocusInfo* locus = find_locus(locus_name);
   if (locus != nullptr && locus->quantitative && value.is_number()) {
     const double v = value.get<double>();
     const Allele* best = &locus->alleles.front();
@@ -246,14 +253,16 @@ Visual Genetics::visual(const Phenotype& phenotype) {
     for (const HueColor& hue : HUE_COLORS) {
       if (hue.name == name) return hue.color;
     }
-    return Rgb{};  // an unknown hue counts as white
+    return Rgb{1.0, 1.0, 1.0};  // an unknown hue counts as white
   };
   Visual out;
   const Json* hue = find_key(phenotype, "coat_hue");
   const std::string hue_text = hue != nullptr ? to_text(*hue) : "blanc";
   bool first = true;
   for (const std::string& part : split(hue_text, '+')) {
-    out.tint = first ? color_of(part) : lerp_rgb(out.tint, color_of(part), 0.5);
+    const Rgb c = color_of(part);
+    out.tint =
+        first ? c : Rgb{(out.tint.r + c.r) / 2, (out.tint.g + c.g) / 2, (out.tint.b + c.b) / 2};
     first = false;
   }
   out.scale = read_real(phenotype, "body_size", 1.0);
@@ -264,7 +273,7 @@ Visual Genetics::visual(const Phenotype& phenotype) {
 
 bool Genetics::is_valid(const Genome& genome) {
   if (!genome.is_object()) return false;
-  for (const LocusSpec& locus : LOCI) {
+  for (const LocusInfo& locus : LOCI) {
     const Json* pair = pair_of(genome, locus.name);
     if (pair == nullptr) return false;
     if (find_allele(locus, (*pair)[0]) == nullptr || find_allele(locus, (*pair)[1]) == nullptr)

@@ -11,10 +11,19 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/creature/species_data.h"
 #include "rules/genetics/genome.h"
-#include "rules/rgb.h"
 
 namespace tolvary {
+
+// Drawing parameters read from a phenotype.
+struct Visual {
+  Rgb tint = {1.0, 1.0, 1.0};
+  double scale = 1.0;
+  bool glow = false;
+
+  bool operator==(const Visual&) const = default;
+};
 
 struct Allele {
   std::string_view name;
@@ -23,7 +32,7 @@ struct Allele {
   int weight;    // chance of the allele in a random draw
 };
 
-struct LocusSpec {
+struct LocusInfo {
   std::string_view name;
   std::string_view label;  // French, shown on the creature sheet and the breeding screen
   bool quantitative;
@@ -42,18 +51,19 @@ class Genetics {
   static constexpr size_t MAX_MUTATIONS = 1;
   static const std::array<HueColor, 4> HUE_COLORS;
   // Sorted by locus name: the order of every loop over a genome and of every draw.
-  static const std::array<LocusSpec, 12> LOCI;
+  static const std::array<LocusInfo, 12> LOCI;
 
   // The twelve locus names in ascending order.
   static const std::vector<std::string>& loci();
   // The locus of that name, or nullptr.
-  static const LocusSpec* find_locus(std::string_view name);
+  static const LocusInfo* find_locus(std::string_view name);
 
   // A random genome from the seed. The species' first element fixes affinity_a and its second
-  // affinity_b (when they are alleles of those loci); an empty list is "no species".
-  static Genome random_genome(const std::vector<std::string>& affinities, int64_t seed);
-  // Sets the two affinity loci of a genome from the species' elements, as random_genome does.
-  static void fix_affinities(Genome& genome, const std::vector<std::string>& affinities);
+  // affinity_b (when they are alleles of those loci); no species leaves the drawn pairs.
+  static Genome random_genome(const SpeciesData* species, int64_t seed);
+  // Sets the two affinity loci of a genome from the species' elements, as random_genome does;
+  // a value that is not an object is left alone.
+  static void fix_affinities(Genome& genome, const SpeciesData& species);
   // The child of two genomes; a locus either parent lacks (or holds malformed) is left out.
   static CrossResult cross(const Genome& a, const Genome& b, int64_t seed);
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "base/json.h"
-#include "rules/rgb.h"
 
 namespace tolvary {
 
@@ -19,15 +18,6 @@ using Genome = Json;
 
 // Expressed traits: locus name -> a text (discrete loci) or a real (quantitative loci).
 using Phenotype = Json;
-
-// Drawing parameters read from a phenotype.
-struct Visual {
-  Rgb tint;
-  double scale = 1.0;
-  bool glow = false;
-
-  bool operator==(const Visual&) const = default;
-};
 
 // One mutation of a cross: the locus and the allele names before and after.
 struct Mutation {

@@ -18,13 +18,19 @@ double wrap(double x, double m) {
   return r;
 }
 
+Rgb lerp_rgb(const Rgb& a, const Rgb& b, double t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
 }  // namespace
 
 double DayCycle::local_hour(double utc, int offset_minutes) {
   return wrap((utc + static_cast<double>(offset_minutes) * 60.0) / 3600.0, 24.0);
 }
 
-bool DayCycle::is_night(double hour) { return hour >= NIGHT_START || hour < NIGHT_END; }
+bool DayCycle::is_night(double hour) {
+  return hour >= NIGHT_START || hour < NIGHT_END;
+}
 
 std::string DayCycle::format_hour(double hour) {
   const double minutes = wrap(std::floor(hour * 60.0), 24.0 * 60.0);
@@ -56,7 +62,7 @@ Rgb DayCycle::tint(const DaySample& sample) {
   const double k = std::clamp(0.42 + 0.78 * sample.sun_energy, 0.5, 1.0);
   // Full daylight keeps more of the white; below it the light takes over (a visible step).
   const double weight = k >= 0.9 ? 0.55 : 0.85;
-  return lerp_rgb(Rgb{}, Rgb{light.r * k, light.g * k, light.b * k}, weight);
+  return lerp_rgb(Rgb{1.0, 1.0, 1.0}, Rgb{light.r * k, light.g * k, light.b * k}, weight);
 }
 
 }  // namespace tolvary

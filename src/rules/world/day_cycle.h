@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "rules/rgb.h"
+#include "rules/creature/species_data.h"  // Rgb
 
 namespace tolvary {
 
