@@ -248,7 +248,7 @@ bool GameState::adopt(const std::string& species_id) {
     return false;
   }
   auto c = std::make_shared<CreatureState>(CreatureState::create(*sp, "local", now_utc(), true));
-  c->genome = Genetics::random_genome(sp->affinities, hash_text(c->creature_uuid));
+  c->genome = Genetics::random_genome(sp, hash_text(c->creature_uuid));
   c->genome_version = 1;
   c->is_active_companion = true;
   c->location = player_location;

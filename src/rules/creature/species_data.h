@@ -11,10 +11,16 @@
 
 #include "base/json.h"
 #include "rules/creature/creature_state.h"
-#include "rules/rgb.h"
 
 namespace tolvary {
 
+// A colour as three reals on 0..1.
+struct Rgb {
+  double r = 0.0;
+  double g = 0.0;
+  double b = 0.0;
+  bool operator==(const Rgb&) const = default;
+};
 
 // Four-direction sheets of the licensed pet pack: VOST_DIR + kit + ".png", 32 x 32 cells.
 inline constexpr std::string_view VOST_DIR = "assets/licensed/vostassets/";
