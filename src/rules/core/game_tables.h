@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "rules/creature/creature_balance.h"
 #include "rules/creature/species_catalog.h"
+#include "rules/minigame/minigame_balance.h"
 
 namespace tolvary {
 
@@ -18,6 +19,7 @@ struct GameTables {
   std::string resources = resources_dir();
 
   // --- further tables: each area adds its own below (loaded at start, or on first use) ---
+  std::shared_ptr<const MinigameBalance> minigame_defs;  // loaded on first use when unset
 
   // Loads every table of the start-up from a resources folder.
   static GameTables load(const std::string& resources = resources_dir());
