@@ -9,6 +9,8 @@
 #include "rules/creature/creature_balance.h"
 #include "rules/creature/species_catalog.h"
 #include "rules/minigame/minigame_balance.h"
+#include "rules/items/economy_balance.h"
+#include "rules/quests/quest_balance.h"
 
 namespace tolvary {
 
@@ -20,6 +22,10 @@ struct GameTables {
 
   // --- further tables: each area adds its own below (loaded at start, or on first use) ---
   std::shared_ptr<const MinigameBalance> minigame_defs;  // loaded on first use when unset
+  // Economy: the defaults until a loaded table replaces them.
+  std::shared_ptr<const EconomyBalance> economy = std::make_shared<const EconomyBalance>();
+  // Quests: none until loaded; GameState::_qdefs loads it on first use.
+  std::shared_ptr<const QuestBalance> quest_defs;
 
   // Loads every table of the start-up from a resources folder.
   static GameTables load(const std::string& resources = resources_dir());

@@ -23,12 +23,14 @@ using NeedDeltas = std::vector<std::pair<std::string, double>>;
 struct TypeChartRow {
   std::vector<std::string> strong;
   std::vector<std::string> weak;
+  bool operator==(const TypeChartRow&) const = default;
 };
 
 // Effects of a battle's end on a participant.
 struct BattleOutcome {
   NeedDeltas needs;
   int experience = 0;
+  bool operator==(const BattleOutcome&) const = default;
 };
 
 struct CreatureBalance {
@@ -133,6 +135,8 @@ struct CreatureBalance {
       {"soothe", {{"happiness", 12.0}, {"trust", 3.0}, {"energy", 6.0}}}};
   double action_cooldown_seconds = 4.0;
   double interaction_range = 4.0;
+
+  bool operator==(const CreatureBalance&) const = default;
 
   // The need's floor; 0.0 for a need not listed.
   double floor_of(std::string_view need) const;

@@ -87,6 +87,7 @@ void CreatureState::set_need(std::string_view name, double value) {
 }
 
 std::string_view CreatureState::stage_name() const {
+  // A stage cast in from outside the enum still names a stage.
   return STAGE_NAMES[static_cast<size_t>(stage_index(stage_from_int(stage_index(life_stage))))];
 }
 

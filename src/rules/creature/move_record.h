@@ -21,6 +21,8 @@ struct MoveRecord {
   double amount = 0.0;  // heal: share of max hp (0.25 when absent); buff: share healed
   int priority = 0;
 
+  bool operator==(const MoveRecord&) const = default;
+
   // Tolerant reading; defaults that depend on the kind follow the kind read.
   static MoveRecord from_dict(const std::string& id, const Json& record);
 };

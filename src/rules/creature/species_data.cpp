@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "base/strings.h"
-
 namespace tolvary {
 
 namespace {
@@ -25,37 +23,11 @@ std::vector<std::string> read_texts(const Json& obj, std::string_view key,
   return out;
 }
 
-// A colour as [r, g, b], {"r", "g", "b"} or "#rrggbb"; anything else keeps the default.
+// A colour as [r, g, b] on 0..1; anything else keeps the default.
 Rgb read_rgb(const Json& obj, std::string_view key, Rgb def) {
-  const Json* v = find_key(obj, key);
-  if (!v) return def;
-  if (v->is_array() && v->size() >= 3) {
-    return {to_real((*v)[0], def.r, 0, 1), to_real((*v)[1], def.g, 0, 1),
-            to_real((*v)[2], def.b, 0, 1)};
-  }
-  if (v->is_object()) {
-    return {read_real(*v, "r", def.r, 0, 1), read_real(*v, "g", def.g, 0, 1),
-            read_real(*v, "b", def.b, 0, 1)};
-  }
-  if (v->is_string()) {
-    const std::string s = trim(v->get_ref<const std::string&>());
-    if (s.size() == 7 && s[0] == '#') {
-      Rgb c;
-      double* parts[3] = {&c.r, &c.g, &c.b};
-      for (int i = 0; i < 3; ++i) {
-        const std::string hex = s.substr(static_cast<size_t>(1 + 2 * i), 2);
-        if (!std::all_of(hex.begin(), hex.end(), [](char ch) {
-              return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') ||
-                     (ch >= 'A' && ch <= 'F');
-            })) {
-          return def;
-        }
-        *parts[i] = static_cast<double>(std::stoi(hex, nullptr, 16)) / 255.0;
-      }
-      return c;
-    }
-  }
-  return def;
+  const Json& v = read_list(obj, key);
+  if (v.size() < 3) return def;
+  return {to_real(v[0], def.r, 0, 1), to_real(v[1], def.g, 0, 1), to_real(v[2], def.b, 0, 1)};
 }
 
 // Kit names become file names: anything beyond letters, digits, "_" and "-" is refused.

@@ -57,8 +57,11 @@ TEST_F(SimTest, OfflineBoundaryIs120Seconds) {
   EXPECT_DOUBLE_EQ(b.elapsed_s, 121);
   EXPECT_DOUBLE_EQ(offline.energy, 80 + 20 * 121 / H);  // offline rests
   EXPECT_FALSE(offline.is_sleeping);                    // and ends awake
-  EXPECT_EQ(b.to_dict(), (Json{{"elapsed_s", 121.0}, {"applied_hours", 121 / H},
-                               {"offline", true}, {"old_stage", 1}, {"new_stage", 1}}));
+  EXPECT_EQ(b.to_dict(), (Json{{"elapsed_s", 121.0},
+                               {"applied_hours", 121 / H},
+                               {"offline", true},
+                               {"old_stage", 1},
+                               {"new_stage", 1}}));
 }
 
 TEST_F(SimTest, OfflineTenHoursRestsInHourSteps) {
@@ -273,7 +276,7 @@ TEST_F(SimTest, BoardingRaisesNeedsTowardsTheLevel) {
   EXPECT_EQ(c.neglect_hours, 0.0);  // every boarding step clears neglect
   EXPECT_TRUE(c.sick);
   CreatureSim::simulate(c, species, balance, T + 10 * H, false, 1.0, 70.0);
-  EXPECT_EQ(c.hunger, 70.0);  // 12 per hour, never past the level
+  EXPECT_EQ(c.hunger, 70.0);   // 12 per hour, never past the level
   EXPECT_EQ(c.hygiene, 90.0);  // above the level: left alone, no decay
   EXPECT_EQ(c.happiness, 70.0);
   EXPECT_EQ(c.energy, 70.0);
@@ -314,8 +317,8 @@ TEST_F(SimTest, RemedyRefusalsAndCure) {
 }
 
 TEST_F(SimTest, LevelCurve) {
-  const std::pair<int64_t, int> cases[] = {{-5, 1},    {0, 1},     {14, 1},   {15, 2},
-                                           {59, 2},    {60, 3},    {12614, 29}, {12615, 30},
+  const std::pair<int64_t, int> cases[] = {{-5, 1},       {0, 1},         {14, 1},     {15, 2},
+                                           {59, 2},       {60, 3},        {12614, 29}, {12615, 30},
                                            {1000000, 30}, {INT64_MAX, 30}};
   for (const auto& [xp, level] : cases) {
     EXPECT_EQ(CreatureSim::level_for(xp, balance), level) << xp;
