@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/strings.h"
 #include "game_state_fixture.h"
 #include "rules/minigame/minigame_sim.h"
 

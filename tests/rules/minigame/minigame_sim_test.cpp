@@ -44,13 +44,19 @@ TEST(MinigameSim, EventShapesFollowTheirRules) {
       const int64_t b = read_int(hide[i], "bush", -1);
       ASSERT_GE(b, 0);
       ASSERT_LT(b, 6);
-      if (i >= 1) EXPECT_NE(b, read_int(hide[i - 1], "bush", -1));
-      if (i >= 2) EXPECT_NE(b, read_int(hide[i - 2], "bush", -1));
+      if (i >= 1) {
+        EXPECT_NE(b, read_int(hide[i - 1], "bush", -1));
+      }
+      if (i >= 2) {
+        EXPECT_NE(b, read_int(hide[i - 2], "bush", -1));
+      }
     }
     const Json food = MinigameSim::events("festin", seed, 30.0);
     for (size_t i = 0; i < food.size(); ++i) {
       const bool bad = read_bool(food[i], "bad", false);
-      if (i < 3) EXPECT_FALSE(bad);
+      if (i < 3) {
+        EXPECT_FALSE(bad);
+      }
       EXPECT_EQ(read_int(food[i], "kind", -1) == 6, bad);
       EXPECT_LE(read_real(food[i], "t", 0) + read_real(food[i], "fall", 0), 30.0);
     }
@@ -102,12 +108,12 @@ TEST(MinigameSim, PadGeometry) {
 }
 
 namespace {
-// A pond whose row 1 pads stand still under the frog and row 2 drifts away fast.
+// A pond whose row 1 pads stand still under the frog; row 2 carries it right at 0.5 / s.
 Json still_pond() {
   Json rows = Json::array();
   rows.push_back({{"t", 0}, {"shore", true}});
   rows.push_back({{"t", 0}, {"dir", 1}, {"speed", 0.0}, {"gap", 0.5}, {"width", 0.2}, {"offset", 0.5}});
-  rows.push_back({{"t", 0}, {"dir", 1}, {"speed", 0.5}, {"gap", 0.5}, {"width", 0.2}, {"offset", 0.5}});
+  rows.push_back({{"t", 0}, {"dir", 1}, {"speed", 0.5}, {"gap", 0.5}, {"width", 0.2}, {"offset", 0.14}});
   return rows;
 }
 }  // namespace
