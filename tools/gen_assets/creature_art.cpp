@@ -397,7 +397,7 @@ void draw_creature(Image& img, Rect cell, const CreatureDesign& d, int form, con
   h *= 1 - sq;
   Body b;
   b.cx = cell.w / 2.0 + p.lean;
-  b.ground = ground + 0.5 - p.lift;
+  b.ground = ground + 1.0 - p.lift;  // the bottom edge of the ground row
   b.unit = std::max(1.0, size / 14.0);
   const double feet = form == 1 ? 0 : std::max(1.0, h * 0.08);
   if (form == 3) {
