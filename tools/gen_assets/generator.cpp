@@ -104,10 +104,12 @@ GenerateResult generate_all(const std::string& resources, const std::string& roo
   write_home_art(out);
   write_ui_frames(out);
   std::string font_bytes;
-  if (font.empty() || !read_file(font, font_bytes))
+  if (font.empty() || !read_file(font, font_bytes)) {
     out.error(strf("Police introuvable : %s.", font.c_str()));
-  else
+  } else {
     out.bytes(FONT_PATH, font_bytes);
+    out.bytes(ENGINE_FONT_PATH, font_bytes);  // where the engine looks for its default font
+  }
 #ifdef TOLVARY_HAVE_SOUND
   generate_sounds(root);
 #endif

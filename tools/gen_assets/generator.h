@@ -9,6 +9,7 @@
 namespace tolvary::gen {
 
 inline constexpr const char* FONT_PATH = "cc0/brickmoth/ninja-adventure/ui/NormalFont.ttf";
+inline constexpr const char* ENGINE_FONT_PATH = "fonts/unifont.otf";
 inline constexpr const char* CONTACT_SHEET = "preview/contact_sheet.png";
 
 struct GenerateResult {
