@@ -10,6 +10,7 @@
 #include "creature_sheets.h"
 #include "home_ui_art.h"
 #include "output.h"
+#include "rules/creature/species_catalog.h"
 #include "world_art.h"
 
 #ifdef TOLVARY_HAVE_SOUND
@@ -39,7 +40,17 @@ std::vector<std::string> species_files(const std::string& dir) {
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(dir, ec))
     if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());  // a fixed order keeps the preview identical
+  // Catalogue order first (the order the game shows), then any other file by name: a fixed
+  // order keeps the preview identical from run to run.
+  auto rank = [](const std::string& path) {
+    const std::string id = std::filesystem::path(path).stem().string();
+    const auto& ids = SpeciesCatalog::SPECIES_IDS;
+    return static_cast<size_t>(std::find(ids.begin(), ids.end(), id) - ids.begin());
+  };
+  std::sort(files.begin(), files.end(), [&](const std::string& a, const std::string& b) {
+    const size_t ra = rank(a), rb = rank(b);
+    return ra != rb ? ra < rb : a < b;
+  });
   return files;
 }
 
