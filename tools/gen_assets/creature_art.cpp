@@ -369,6 +369,9 @@ CreatureDesign design_for(const Json& species, const Json& looks) {
     }
   }
   if (!found && !presets.empty()) read_features(presets[h % presets.size()], d.f);
+  // Extras set a feature or two on species of one family that would otherwise look alike.
+  for (const Json& e : read_list(looks, "extras"))
+    if (has_word(to_lower_ascii(d.id), read_list(e, "match"))) read_features(e, d.f);
 
   const Json& marks = read_object(looks, "element_marks");
   const Json& aff = read_list(species, "affinities");
