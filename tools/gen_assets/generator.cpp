@@ -122,7 +122,7 @@ GenerateResult generate_all(const std::string& resources, const std::string& roo
     out.bytes(ENGINE_FONT_PATH, font_bytes);  // where the engine looks for its default font
   }
 #ifdef TOLVARY_HAVE_SOUND
-  generate_sounds(root);
+  if (const std::string err = generate_sounds(root); !err.empty()) out.error(err);
 #endif
   out.png(CONTACT_SHEET, contact_sheet(creatures, out.previews()));
   return {out.written(), out.errors()};
