@@ -96,7 +96,7 @@ Image effect_strip(bool heart) {
     } else {
       // "z" letters, one more each frame, rising to the right.
       for (int i = 0; i <= std::min(f, 2); ++i) {
-        const int s = 3 + i, x = 2 + i * 4, y = 11 - i * 4;
+        const int s = 4 + i, x = 1 + i * 4, y = 10 - i * 4;
         const Rgba c = rgb(0.85, 0.9, 1.0, fade);
         im.fill({x, y, s, 1}, c);
         for (int k = 1; k < s - 1; ++k) im.set(x + s - 1 - k, y + k, c);

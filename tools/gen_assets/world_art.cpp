@@ -426,16 +426,22 @@ std::map<std::string, Painter> build_painters() {
     }
   };
   p["interior"] = [](Image& img, Rect r, const Json&) {
-    // The elder's room: walls around a plank floor (walls are 40 px past the floor's edges).
+    // The elder's room, centred on the place's origin: a 108 x 100 plank floor from (8, 47)
+    // of the region, the wall above it, a dresser in the floor's upper right (a wall block in
+    // the place) and the doormat at the bottom edge.
     img.fill(r, hex(0x5a3d2b));
-    img.fill({r.x + 6, r.y + 6, r.w - 12, 30}, hex(0xd9c4a0));
-    for (int x = r.x + 6; x < r.x + r.w - 6; x += 8) img.fill({x, r.y + 6, 1, 30}, hex(0xc8b08a));
-    const Rect floor{r.x + 8, r.y + 36, r.w - 16, r.h - 44};
+    img.fill({r.x + 6, r.y + 6, r.w - 12, 41}, hex(0xd9c4a0));
+    for (int x = r.x + 6; x < r.x + r.w - 6; x += 8) img.fill({x, r.y + 6, 1, 41}, hex(0xc8b08a));
+    img.fill({r.x + 6, r.y + 44, r.w - 12, 3}, hex(0x8d5f36));
+    const Rect floor{r.x + 8, r.y + 47, 108, 100};
     img.fill(floor, hex(0xb07a48));
-    for (int y = floor.y; y < floor.y + floor.h; y += 6) img.fill({floor.x, y, floor.w, 1}, hex(0x8d5f36));
-    img.fill({r.x + r.w - 44, r.y + 36, 34, 22}, hex(0x6e4526));  // the dresser in the corner
-    img.fill({r.x + r.w - 42, r.y + 40, 30, 2}, hex(0x9a6539));
-    img.fill({r.x + r.w / 2 - 26, r.y + r.h - 10, 24, 6}, hex(0xa43c3c));  // doormat
+    for (int y = floor.y + 5; y < floor.y + floor.h; y += 6)
+      img.fill({floor.x, y, floor.w, 1}, hex(0x8d5f36));
+    img.fill({r.x + 80, r.y + 47, 36, 26}, hex(0x6e4526));
+    for (int i = 0; i < 3; ++i) img.fill({r.x + 83, r.y + 51 + 7 * i, 30, 1}, hex(0x9a6539));
+    img.frame({r.x + 80, r.y + 47, 36, 26}, ink());
+    img.fill({r.x + 36, r.y + 146, 24, 6}, hex(0xa43c3c));
+    img.frame({r.x + 36, r.y + 146, 24, 6}, hex(0x6e2a2a));
     img.frame(r, ink());
   };
   p["water_sheet"] = [](Image& img, Rect r, const Json&) {
