@@ -262,10 +262,12 @@ TEST_F(GenAssets, OtherLayoutsHaveTheirCells) {
   for (const char* t : {"creatures/gamma/tux_0.png", "creatures/gamma/tux_1.png"}) {
     Surface s = load(out(t));
     ASSERT_TRUE(s) << t;
+    // Front and back poses, and the 24 x 24 picture lists cut at (0, 64).
     EXPECT_EQ(s->w, 128);
-    EXPECT_EQ(s->h, 64);
+    EXPECT_EQ(s->h, 88);
     EXPECT_FALSE(blank(s.get(), 0, 0, 64, 64));
     EXPECT_FALSE(blank(s.get(), 64, 0, 64, 64));
+    EXPECT_FALSE(blank(s.get(), 0, 64, 24, 24));
   }
   Surface portrait = load(out("creatures/gamma/portrait.png"));
   ASSERT_TRUE(portrait);

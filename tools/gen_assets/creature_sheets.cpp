@@ -163,11 +163,14 @@ std::array<Image, 5> write_species_art(Output& out, const Json& species, const J
     }
     // Sheet i is the art of form i: baby, teen, adult.
     const int form = static_cast<int>(std::min<size_t>(i, 2)) + 1;
-    Image img(TUX_POSE * 2, TUX_POSE);
+    // Front and back poses side by side; below them the small head-and-body picture that
+    // lists cut at (0, 64).
+    Image img(TUX_POSE * 2, TUX_POSE + TUX_HEAD);
     Pose front, back;
     back.facing = Facing::Up;
     draw_creature(img, {0, 0, TUX_POSE, TUX_POSE}, d, form, front, 58, 60);
     draw_creature(img, {TUX_POSE, 0, TUX_POSE, TUX_POSE}, d, form, back, 58, 60);
+    draw_creature(img, {0, TUX_POSE, TUX_HEAD, TUX_HEAD}, d, form, front, 22, 22);
     out.png(rel, img);
     tux_imgs.push_back(img);
   }

@@ -15,6 +15,7 @@ inline constexpr int VOST_CELL = 32;
 inline constexpr int VOST_COLUMNS = 8;
 inline constexpr int STRIP_W = 40, STRIP_H = 48;
 inline constexpr int TUX_POSE = 64;
+inline constexpr int TUX_HEAD = 24;
 inline constexpr int PORTRAIT = 32;
 
 // Frames per pet-strip animation (the egg has its own two).

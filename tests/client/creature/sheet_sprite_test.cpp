@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/random.h"
+#include "client/creature/art_pickers.h"
 #include "client/creature/creature_look.h"
 #include "client/creature/emote.h"
 #include "client/creature/sheet_sprite.h"
@@ -269,6 +270,40 @@ TEST_F(ArtPack, LayoutChoiceFollowsTheFieldsAndFewerStripsKeepTheOldArt) {
   EXPECT_EQ(a.frame_set(), baby);
   CreatureLook::setup_sprite(a, nullptr, Stage::BABY);
   EXPECT_EQ(a.frame_set(), baby);
+}
+
+TEST_F(ArtPack, PickersCutSharedPicturesAndFallBackToThePortrait) {
+  const std::string k = kit("pick");
+  const std::string baby = "assets/licensed/loomcrafts/" + k + "/" + k + "_baby_idle.png";
+  write(baby, picture(128, 32, {{0, 0, 128, 32}}));
+  write("assets/creatures/" + k + "_portrait.png", picture(32, 32, {{0, 0, 32, 32}}));
+  SpeciesData a, b;
+  a.pet_kit = b.pet_kit = k;
+  a.portrait = "assets/creatures/" + k + "_portrait.png";
+  // An egg shows the baby picture; species of one kit share it.
+  const Picture egg = pet_frame(a, Stage::EGG);
+  ASSERT_TRUE(egg);
+  EXPECT_EQ(egg.texture->path(), baby);
+  EXPECT_EQ(egg.region, Rect2(0, 0, 32, 32));
+  EXPECT_EQ(pet_frame(b, Stage::BABY).texture, egg.texture);
+  EXPECT_EQ(portrait_for(a, Stage::BABY).texture, egg.texture);
+  // No adult strip: the portrait; no portrait either: nothing.
+  EXPECT_EQ(portrait_for(a).texture->path(), a.portrait);
+  EXPECT_FALSE(portrait_for(b));
+  // A row-sheet species whose sheet is missing shows its portrait, and finds the sheet later.
+  SpeciesData v;
+  v.vost_kit = kit("tard");
+  v.portrait = a.portrait;
+  EXPECT_EQ(vost_frame(v).texture->path(), a.portrait);
+  write("assets/licensed/vostassets/" + v.vost_kit + ".png", picture(256, 512, {{0, 128, 32, 32}}));
+  EXPECT_EQ(portrait_for(v).region, Rect2(0, 128, 32, 32));
+  // A two-pose species: the 24 x 24 head for lists, the 64 x 64 pose for the front view.
+  SpeciesData t;
+  t.tux_sheets = {"assets/creatures/" + k + "_tux.png"};
+  write(t.tux_sheets[0], picture(128, 64, {{10, 10, 40, 50}}));
+  EXPECT_EQ(portrait_for(t).region, Rect2(0, 64, 24, 24));
+  EXPECT_EQ(front_for(t).region, Rect2(0, 0, 64, 64));
+  EXPECT_TRUE(tux_sheet_for(t, Stage::ADULT));
 }
 
 Genome genome_with_size(const char* size) {
