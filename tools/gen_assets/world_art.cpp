@@ -267,8 +267,9 @@ std::map<std::string, Painter> build_painters() {
       const int n = static_cast<int>(read_int(it, "blades", 5, 1, 9));
       for (int i = 0; i < n; ++i) {
         const double x = w * (0.2 + 0.6 * i / std::max(1, n - 1));
-        line(im, x, h - 1, x + (i % 2 ? 1.5 : -1.5), h * (0.35 + 0.1 * (i % 3)), i % 2 ? g : shade(g, -0.2));
+        line(im, x, h - 1, x + (i % 2 ? 1.5 : -1.5), h * (0.35 + 0.1 * (i % 3)), i % 2 ? g : shade(g, 0.25));
       }
+      im.outline(shade(g, -0.55));  // a soft dark edge, lighter than the ink of solid decor
     });
   };
   p["flower"] = [c](Image& img, Rect r, const Json& it) {
@@ -285,6 +286,7 @@ std::map<std::string, Painter> build_painters() {
         ellipse(im, w / 2 + 2.5 * std::cos(a), h * 0.6 + 2.5 * std::sin(a), 2, 2, hex(0x3f9a3f), false);
       }
       line(im, w / 2, h * 0.6, w / 2 + 1, h - 1, hex(0x2f7a30));
+      im.outline(hex(0x1f4a22));
     });
   };
   p["rock"] = [c](Image& img, Rect r, const Json& it) {
@@ -309,6 +311,7 @@ std::map<std::string, Painter> build_painters() {
       line(im, w / 2, h - 1, w / 2, h * 0.5, hex(0x3f8f34));
       ellipse(im, w / 2 - 2.5, h * 0.5, 2.5, 1.5, hex(0x6cc24a), false);
       ellipse(im, w / 2 + 2.5, h * 0.45, 2.5, 1.5, hex(0x6cc24a), false);
+      im.outline(hex(0x1f4a22));
     });
   };
   p["crop"] = [](Image& img, Rect r, const Json& it) {
