@@ -62,7 +62,9 @@ struct Body {
   double unit;            // size of small details
 };
 
-Rgba sicken(Rgba c) { return mix(c, rgb(0.62, 0.78, 0.46), 0.4); }
+Rgba sicken(Rgba c) {
+  return mix(c, rgb(0.62, 0.78, 0.46), 0.4);
+}
 
 void draw_ears(Image& im, const CreatureDesign& d, const Body& b, const Pose& p, int form,
                Rgba body, Rgba inner) {
@@ -76,12 +78,16 @@ void draw_ears(Image& im, const CreatureDesign& d, const Body& b, const Pose& p,
     if (e == "pointy" || e == "horns") {
       const double h = b.hh * (e == "horns" ? 0.55 : 0.75) * k;
       const Rgba c = e == "horns" ? d.accent : body;
-      polygon(im, {{ex - b.hw * 0.28, top + b.hh * 0.35}, {ex + s * b.hw * 0.08, top - h},
-                   {ex + b.hw * 0.28, top + b.hh * 0.35}},
+      polygon(im,
+              {{ex - b.hw * 0.28, top + b.hh * 0.35},
+               {ex + s * b.hw * 0.08, top - h},
+               {ex + b.hw * 0.28, top + b.hh * 0.35}},
               c);
       if (e == "pointy")
-        polygon(im, {{ex - b.hw * 0.12, top + b.hh * 0.2}, {ex + s * b.hw * 0.06, top - h * 0.55},
-                     {ex + b.hw * 0.12, top + b.hh * 0.2}},
+        polygon(im,
+                {{ex - b.hw * 0.12, top + b.hh * 0.2},
+                 {ex + s * b.hw * 0.06, top - h * 0.55},
+                 {ex + b.hw * 0.12, top + b.hh * 0.2}},
                 inner, false);
     } else if (e == "round") {
       ellipse(im, ex, top + b.hh * 0.15, b.hw * 0.3 * k, b.hh * 0.3 * k, body);
@@ -90,8 +96,10 @@ void draw_ears(Image& im, const CreatureDesign& d, const Body& b, const Pose& p,
       ellipse(im, ex, top - b.hh * 0.45 * k, b.hw * 0.2, b.hh * 0.75 * k, body);
       ellipse(im, ex, top - b.hh * 0.4 * k, b.hw * 0.09, b.hh * 0.5 * k, inner, false);
     } else if (e == "fins") {
-      polygon(im, {{b.hx + s * b.hw * 0.8, b.hy}, {b.hx + s * b.hw * 1.45, b.hy - b.hh * 0.5},
-                   {b.hx + s * b.hw * 1.3, b.hy + b.hh * 0.4}},
+      polygon(im,
+              {{b.hx + s * b.hw * 0.8, b.hy},
+               {b.hx + s * b.hw * 1.45, b.hy - b.hh * 0.5},
+               {b.hx + s * b.hw * 1.3, b.hy + b.hh * 0.4}},
               d.accent);
     } else if (e == "frills") {
       for (int i = 0; i < 3; ++i) {
@@ -114,15 +122,16 @@ void draw_tail(Image& im, const CreatureDesign& d, const Body& b, const Pose& p,
   const double bx = b.cx + dir * b.bw * 0.85, byy = b.by + b.bh * 0.2;
   if (t == "fluffy") {
     ellipse(im, bx + dir * b.bw * 0.25, byy - b.bh * 0.5, b.bw * 0.38, b.bh * 0.55, body);
-    ellipse(im, bx + dir * b.bw * 0.35, byy - b.bh * 0.95, b.bw * 0.2, b.bh * 0.2, d.belly,
-            false);
+    ellipse(im, bx + dir * b.bw * 0.35, byy - b.bh * 0.95, b.bw * 0.2, b.bh * 0.2, d.belly, false);
   } else if (t == "thin") {
     line(im, bx, byy, bx + dir * b.bw * 0.45, byy - b.bh * 0.6, shade(body, -0.15));
-    line(im, bx + dir * b.bw * 0.45, byy - b.bh * 0.6, bx + dir * b.bw * 0.3,
-         byy - b.bh * 1.0, shade(body, -0.15));
+    line(im, bx + dir * b.bw * 0.45, byy - b.bh * 0.6, bx + dir * b.bw * 0.3, byy - b.bh * 1.0,
+         shade(body, -0.15));
   } else if (t == "fish") {
-    polygon(im, {{bx - dir * 1, byy - b.bh * 0.1}, {bx + dir * b.bw * 0.6, byy - b.bh * 0.7},
-                 {bx + dir * b.bw * 0.6, byy + b.bh * 0.5}},
+    polygon(im,
+            {{bx - dir * 1, byy - b.bh * 0.1},
+             {bx + dir * b.bw * 0.6, byy - b.bh * 0.7},
+             {bx + dir * b.bw * 0.6, byy + b.bh * 0.5}},
             d.accent);
   } else if (t == "curl") {
     ellipse(im, bx + dir * 1.0, byy - b.bh * 0.2, b.bw * 0.2, b.bw * 0.2, shade(body, -0.1));
@@ -131,8 +140,10 @@ void draw_tail(Image& im, const CreatureDesign& d, const Body& b, const Pose& p,
   } else if (t == "stub") {
     ellipse(im, bx, byy, b.bw * 0.18, b.bh * 0.18, body);
   } else if (t == "leaf") {
-    polygon(im, {{bx - dir, byy}, {bx + dir * b.bw * 0.5, byy - b.bh * 0.9},
-                 {bx + dir * b.bw * 0.75, byy - b.bh * 0.2}},
+    polygon(im,
+            {{bx - dir, byy},
+             {bx + dir * b.bw * 0.5, byy - b.bh * 0.9},
+             {bx + dir * b.bw * 0.75, byy - b.bh * 0.2}},
             rgb(0.36, 0.72, 0.3));
   }
 }
@@ -145,13 +156,16 @@ void draw_wings(Image& im, const CreatureDesign& d, const Body& b, const Pose& p
     if (p.facing == Facing::Right && s == 1) continue;
     const double wx = b.cx + s * b.bw * 0.85;
     if (w == "bird") {
-      polygon(im, {{wx - s * b.bw * 0.2, b.by - b.bh * 0.4}, {wx + s * b.bw * 0.55, b.by + up},
-                   {wx + s * b.bw * 0.3, b.by + b.bh * 0.55}, {wx - s * b.bw * 0.1, b.by + b.bh * 0.4}},
+      polygon(im,
+              {{wx - s * b.bw * 0.2, b.by - b.bh * 0.4},
+               {wx + s * b.bw * 0.55, b.by + up},
+               {wx + s * b.bw * 0.3, b.by + b.bh * 0.55},
+               {wx - s * b.bw * 0.1, b.by + b.bh * 0.4}},
               d.accent);
     } else {  // insect: two pale panes
       const Rgba pane = rgb(0.82, 0.93, 1.0, 0.85);
-      ellipse(im, wx + s * b.bw * 0.35, b.by - b.bh * 0.55 + up * 0.5, b.bw * 0.5, b.bh * 0.3,
-              pane, false);
+      ellipse(im, wx + s * b.bw * 0.35, b.by - b.bh * 0.55 + up * 0.5, b.bw * 0.5, b.bh * 0.3, pane,
+              false);
       ellipse(im, wx + s * b.bw * 0.25, b.by - b.bh * 0.05 + up * 0.3, b.bw * 0.38, b.bh * 0.22,
               pane, false);
     }
@@ -175,11 +189,15 @@ void draw_top(Image& im, const CreatureDesign& d, const Body& b) {
               b.hh * 0.12, rgb(0.98, 0.95, 0.88), false);
   } else if (t == "leaf") {
     line(im, b.hx, top + 1, b.hx, top - b.hh * 0.3, rgb(0.3, 0.55, 0.25));
-    ellipse(im, b.hx + b.hw * 0.3, top - b.hh * 0.4, b.hw * 0.32, b.hh * 0.16, rgb(0.4, 0.78, 0.32));
+    ellipse(im, b.hx + b.hw * 0.3, top - b.hh * 0.4, b.hw * 0.32, b.hh * 0.16,
+            rgb(0.4, 0.78, 0.32));
   } else if (t == "crest") {
-    polygon(im, {{b.hx - b.hw * 0.2, top + 2}, {b.hx - b.hw * 0.1, top - b.hh * 0.55},
-                 {b.hx + b.hw * 0.15, top - b.hh * 0.3}, {b.hx + b.hw * 0.35, top - b.hh * 0.5},
-                 {b.hx + b.hw * 0.3, top + 2}},
+    polygon(im,
+            {{b.hx - b.hw * 0.2, top + 2},
+             {b.hx - b.hw * 0.1, top - b.hh * 0.55},
+             {b.hx + b.hw * 0.15, top - b.hh * 0.3},
+             {b.hx + b.hw * 0.35, top - b.hh * 0.5},
+             {b.hx + b.hw * 0.3, top + 2}},
             d.accent);
   } else if (t == "tuft") {
     ellipse(im, b.hx, top + 0.5, b.hw * 0.35, b.hh * 0.22, d.accent);
@@ -205,7 +223,8 @@ void draw_mark(Image& im, const CreatureDesign& d, const Body& b, const Pose& p)
     line(im, sx - 1.5, sy, sx + 1.5, sy, y);
     line(im, sx, sy - 1.5, sx, sy + 1.5, y);
   } else if (m == "leaf" && d.f.top == "none" && d.f.ears == "none") {
-    ellipse(im, b.hx + b.hw * 0.25, top - b.hh * 0.12, b.hw * 0.3, b.hh * 0.14, rgb(0.4, 0.78, 0.32));
+    ellipse(im, b.hx + b.hw * 0.25, top - b.hh * 0.12, b.hw * 0.3, b.hh * 0.14,
+            rgb(0.4, 0.78, 0.32));
   } else if (m == "rock") {
     for (int i = 0; i < 2; ++i)
       ellipse(im, b.cx + (i ? 0.4 : -0.35) * b.bw, b.by + b.bh * (i ? -0.1 : 0.2), b.bw * 0.14,
@@ -226,8 +245,8 @@ void draw_pattern(Image& im, const CreatureDesign& d, const Body& b, const Pose&
     ellipse(im, b.cx + off, b.by + b.bh * 0.2, b.bw * 0.55, b.bh * 0.62, belly, false);
   if (d.f.pattern == "spots") {
     const int v = d.variant % 2;
-    ellipse(im, b.cx - b.bw * 0.65 + off, b.by - b.bh * (0.25 + 0.1 * v), b.bw * 0.14,
-            b.bh * 0.13, d.accent, false);
+    ellipse(im, b.cx - b.bw * 0.65 + off, b.by - b.bh * (0.25 + 0.1 * v), b.bw * 0.14, b.bh * 0.13,
+            d.accent, false);
     ellipse(im, b.cx + b.bw * 0.7, b.by + b.bh * 0.05, b.bw * 0.12, b.bh * 0.12, d.accent, false);
   } else if (d.f.pattern == "stripes") {
     for (int i = 0; i < 2; ++i) {
@@ -438,8 +457,8 @@ void draw_creature(Image& img, Rect cell, const CreatureDesign& d, int form, con
     const double sx = b.cx - (face == Facing::Right ? b.bw * 0.2 : 0);
     ellipse(im, sx, b.by - b.bh * 0.15, b.bw * 0.95, b.bh * 0.8, d.accent);
     if (face != Facing::Up)
-      ellipse(im, b.cx + (face == Facing::Right ? b.bw * 0.3 : 0), b.by + b.bh * 0.35,
-              b.bw * 0.6, b.bh * 0.45, belly, false);
+      ellipse(im, b.cx + (face == Facing::Right ? b.bw * 0.3 : 0), b.by + b.bh * 0.35, b.bw * 0.6,
+              b.bh * 0.45, belly, false);
     line(im, sx - b.bw * 0.5, b.by - b.bh * 0.2, sx + b.bw * 0.5, b.by - b.bh * 0.2,
          shade(d.accent, -0.3));
   } else {
@@ -534,7 +553,8 @@ void draw_egg(Image& img, Rect cell, const CreatureDesign& d, double tilt, int c
     for (int x = 0; x < cell.w; ++x)
       if (x == 0 || y == 0 || x == cell.w - 1 || y > ground) im.set(x, y, {});
   im.outline(ink());
-  if (crack < 4) im.set(static_cast<int>(cx - ew * 0.2), static_cast<int>(top + eh * 0.25), rgb(1, 1, 1));
+  if (crack < 4)
+    im.set(static_cast<int>(cx - ew * 0.2), static_cast<int>(top + eh * 0.25), rgb(1, 1, 1));
   img.paste(im, cell.x, cell.y);
 }
 

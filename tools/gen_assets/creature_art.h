@@ -11,12 +11,12 @@
 namespace tolvary::gen {
 
 struct Features {
-  std::string shape = "round";  // round, tall, wide, long
-  std::string ears = "none";    // none, pointy, round, long, fins, frills, antennae, horns
-  std::string tail = "none";    // none, fluffy, thin, fish, curl, stub, leaf
-  std::string wings = "none";   // none, bird, insect
-  std::string snout = "none";   // none, beak, muzzle, pig
-  std::string top = "none";     // none, cap, leaf, crest, shell, tuft
+  std::string shape = "round";    // round, tall, wide, long
+  std::string ears = "none";      // none, pointy, round, long, fins, frills, antennae, horns
+  std::string tail = "none";      // none, fluffy, thin, fish, curl, stub, leaf
+  std::string wings = "none";     // none, bird, insect
+  std::string snout = "none";     // none, beak, muzzle, pig
+  std::string top = "none";       // none, cap, leaf, crest, shell, tuft
   std::string pattern = "belly";  // belly, spots, stripes, none
 };
 
@@ -33,12 +33,12 @@ enum class Eyes { Open, Closed, Happy, Sad, Sick, Wide };
 
 struct Pose {
   Facing facing = Facing::Down;
-  double lift = 0;     // px above the ground
-  double squash = 0;   // > 0: wider and lower (breathing, landing)
-  double lean = 0;     // px sideways
+  double lift = 0;    // px above the ground
+  double squash = 0;  // > 0: wider and lower (breathing, landing)
+  double lean = 0;    // px sideways
   Eyes eyes = Eyes::Open;
   bool mouth_open = false;
-  int step = -1;       // walk phase 0..3, -1 standing
+  int step = -1;  // walk phase 0..3, -1 standing
   bool sick_tint = false;
   bool tear = false;
   bool sweat = false;
@@ -57,7 +57,7 @@ void draw_creature(Image& img, Rect cell, const CreatureDesign& d, int form, con
                    double size, int ground);
 
 // The egg of the species: wobble tilt in -1..1, crack 0 (whole) .. 4 (opened, baby peeking).
-void draw_egg(Image& img, Rect cell, const CreatureDesign& d, double tilt, int crack,
-              double size, int ground);
+void draw_egg(Image& img, Rect cell, const CreatureDesign& d, double tilt, int crack, double size,
+              int ground);
 
 }  // namespace tolvary::gen

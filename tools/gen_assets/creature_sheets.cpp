@@ -9,7 +9,7 @@ namespace tolvary::gen {
 
 namespace {
 
-const char* const PET_ANIMS[] = {"idle", "happy", "eat",  "sleep",     "play",
+const char* const PET_ANIMS[] = {"idle", "happy", "eat",        "sleep",    "play",
                                  "sick", "sad",   "walk_right", "walk_left"};
 const char* const STAGE_WORDS[] = {"baby", "teen", "adult"};
 
@@ -109,7 +109,9 @@ Image egg_strip(const CreatureDesign& d, bool hatch) {
   return img;
 }
 
-Image first_cell(const Image& img, int w, int h) { return img.crop({0, 0, w, h}); }
+Image first_cell(const Image& img, int w, int h) {
+  return img.crop({0, 0, w, h});
+}
 
 }  // namespace
 
@@ -177,8 +179,8 @@ std::array<Image, 5> write_species_art(Output& out, const Json& species, const J
   if (!tux_imgs.empty())
     for (int s = 1; s < 5; ++s) {
       const int form = s == 1 ? 0 : s == 4 ? 2 : 1;
-      preview[s] = first_cell(tux_imgs[std::min<size_t>(form, tux_imgs.size() - 1)], TUX_POSE,
-                              TUX_POSE);
+      preview[s] =
+          first_cell(tux_imgs[std::min<size_t>(form, tux_imgs.size() - 1)], TUX_POSE, TUX_POSE);
     }
   const Json& strips = read_list(species, "evolution_strips");
   std::vector<Image> idle_strips;
@@ -200,8 +202,8 @@ std::array<Image, 5> write_species_art(Output& out, const Json& species, const J
   if (!idle_strips.empty())
     for (int s = 1; s < 5; ++s) {
       const size_t form = s == 1 ? 0 : s == 4 ? 2 : 1;
-      preview[s] = first_cell(idle_strips[std::min(form, idle_strips.size() - 1)], STRIP_W,
-                              STRIP_H);
+      preview[s] =
+          first_cell(idle_strips[std::min(form, idle_strips.size() - 1)], STRIP_W, STRIP_H);
     }
   const std::string vost = read_text(species, "vost_kit");
   if (!vost.empty()) {
@@ -226,11 +228,11 @@ std::array<Image, 5> write_species_art(Output& out, const Json& species, const J
       for (int f = 0; f < 3; ++f)
         for (const char* anim : PET_ANIMS) {
           const std::string a = anim;
-          const Facing facing = a == "walk_right" ? Facing::Right
+          const Facing facing = a == "walk_right"  ? Facing::Right
                                 : a == "walk_left" ? Facing::Left
                                                    : Facing::Down;
-          const Image img = strip(d, f + 1, a, pet_frames(STAGE_WORDS[f], a), facing, PET_CELL,
-                                  PET_CELL, 27, 30);
+          const Image img =
+              strip(d, f + 1, a, pet_frames(STAGE_WORDS[f], a), facing, PET_CELL, PET_CELL, 27, 30);
           out.png(dir + STAGE_WORDS[f] + "_" + a + ".png", img);
           if (a == "idle") {
             const Image cell = first_cell(img, PET_CELL, PET_CELL);

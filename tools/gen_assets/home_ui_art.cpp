@@ -17,7 +17,8 @@ void apple(Image& im) {
 }
 void cookie(Image& im) {
   ellipse(im, 8, 8.5, 6, 5.5, hex(0xd9a05b));
-  for (const auto& [x, y] : {std::pair{6, 7}, {10, 8}, {7, 11}, {9, 5}}) im.set(x, y, hex(0x5a3a22));
+  for (const auto& [x, y] : {std::pair{6, 7}, {10, 8}, {7, 11}, {9, 5}})
+    im.set(x, y, hex(0x5a3a22));
 }
 void fish(Image& im) {
   ellipse(im, 7, 8.5, 5, 3.5, hex(0x7fb6e0));
@@ -57,7 +58,8 @@ void fortune_cookie(Image& im) {
 Image item(void (*draw)(Image&)) {
   Image im(16, 16);
   draw(im);
-  for (int i = 0; i < 16; ++i) im.set(i, 15, {}), im.set(15, i, {}), im.set(i, 0, {}), im.set(0, i, {});
+  for (int i = 0; i < 16; ++i)
+    im.set(i, 15, {}), im.set(15, i, {}), im.set(i, 0, {}), im.set(0, i, {});
   im.outline(ink());
   return im;
 }
@@ -103,7 +105,8 @@ Image effect_strip(bool heart) {
         im.fill({x, y + s - 1, s, 1}, c);
       }
     }
-    for (int i = 0; i < 16; ++i) im.set(i, 0, {}), im.set(0, i, {}), im.set(15, i, {}), im.set(i, 15, {});
+    for (int i = 0; i < 16; ++i)
+      im.set(i, 0, {}), im.set(0, i, {}), im.set(15, i, {}), im.set(i, 15, {});
     im.outline(ink());
     img.paste(im, f * 16, 0);
   }
@@ -210,7 +213,8 @@ void write_home_art(Output& out) {
 void write_ui_frames(Output& out) {
   const std::string dir = UI_DIR;
   // Panels: the dark violet of the interface, framed in the warm dark of the palette.
-  out.png(dir + "panel.png", frame_box(48, 4, hex(0x46402e), rgb(0.17, 0.13, 0.29, 0.94), false, 3));
+  out.png(dir + "panel.png",
+          frame_box(48, 4, hex(0x46402e), rgb(0.17, 0.13, 0.29, 0.94), false, 3));
   out.png(dir + "dialog.png", frame_box(48, 4, hex(0x7a5a3a), hex(0xf6e7c8), false, 3));
   out.png(dir + "field.png", frame_box(30, 2, hex(0x46402e), hex(0x231d33), true, 1));
   out.png(dir + "btn_normal.png", frame_box(24, 3, hex(0xf06733), hex(0xd0683a), false));

@@ -102,7 +102,9 @@ Image Image::mirrored() const {
   return out;
 }
 
-void Image::outline(Rgba c) { outline({0, 0, w_, h_}, c); }
+void Image::outline(Rgba c) {
+  outline({0, 0, w_, h_}, c);
+}
 
 void Image::outline(Rect r, Rgba c) {
   std::vector<uint8_t> solid(static_cast<size_t>(r.w) * r.h);
@@ -114,8 +116,7 @@ void Image::outline(Rect r, Rgba c) {
   for (int y = 0; y < r.h; ++y)
     for (int x = 0; x < r.w; ++x) {
       if (at(x, y)) continue;
-      if (at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1))
-        set(r.x + x, r.y + y, c);
+      if (at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1)) set(r.x + x, r.y + y, c);
     }
 }
 

@@ -41,7 +41,9 @@ void Output::bytes(const std::string& rel, const std::string& data) {
   written_.push_back(rel);
 }
 
-void Output::png(const std::string& rel, const Image& img) { bytes(rel, encode_png(img)); }
+void Output::png(const std::string& rel, const Image& img) {
+  bytes(rel, encode_png(img));
+}
 
 void Output::png_preview(const std::string& rel, const Image& img) {
   png(rel, img);

@@ -16,7 +16,9 @@ Rgba toned(Rgba c, double u, double v) {
 
 }  // namespace
 
-Rgba ink() { return hex(0x131b1b); }
+Rgba ink() {
+  return hex(0x131b1b);
+}
 
 void ellipse(Image& img, double cx, double cy, double rx, double ry, Rgba c, bool soft) {
   if (rx <= 0 || ry <= 0) return;
@@ -48,8 +50,7 @@ void polygon(Image& img, const std::vector<Pt>& pts, Rgba c, bool soft) {
       for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
         const Pt& a = pts[i];
         const Pt& b = pts[j];
-        if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x)
-          in = !in;
+        if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x) in = !in;
       }
       if (in) img.blend(x, y, soft ? toned(c, (px - cx) / hw, (py - cy) / hh) : c);
     }

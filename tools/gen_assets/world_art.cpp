@@ -162,8 +162,8 @@ void house(Image& im, double w, double h, Rgba wall, Rgba roof, bool shop) {
   }
   if (shop)
     for (int i = 0; i < 8; ++i)
-      block(im, w * 0.1 + i * w * 0.1, roof_h + 4, w * 0.1, 7, i % 2 ? hex(0xf2efe6) : hex(0xd9534f),
-            false);
+      block(im, w * 0.1 + i * w * 0.1, roof_h + 4, w * 0.1, 7,
+            i % 2 ? hex(0xf2efe6) : hex(0xd9534f), false);
 }
 
 void bloom(Image& im, double x, double y, double r, Rgba petal, Rgba heart) {
@@ -204,7 +204,8 @@ void crop(Image& im, double w, double h, const std::string& kind, int stage) {
   for (int s = -1; s <= 1; ++s)
     line(im, w / 2, h - 3, w / 2 + s * (1 + 3 * grow), top + std::abs(s) * 2, leaf);
   if (kind == "kale" && stage >= 2)
-    for (int s = -1; s <= 1; s += 2) ellipse(im, w / 2 + s * 2.5 * grow, top + 3, 2.2 * grow + 0.6, 2.5 * grow + 0.5, leaf);
+    for (int s = -1; s <= 1; s += 2)
+      ellipse(im, w / 2 + s * 2.5 * grow, top + 3, 2.2 * grow + 0.6, 2.5 * grow + 0.5, leaf);
   if (stage == 4) {
     if (kind == "carrot")
       polygon(im, {{w / 2 - 2.5, h - 5}, {w / 2 + 2.5, h - 5}, {w / 2, h - 1}}, hex(0xf08a24));
@@ -221,11 +222,14 @@ std::map<std::string, Painter> build_painters() {
   p["grass_tile"] = [](Image& img, Rect r, const Json& it) {
     grass_tile(img, r, static_cast<int>(read_int(it, "variant", 0, 0, 9)));
   };
-  p["path"] = [](Image& img, Rect r, const Json& it) { dirt_tile(img, r, read_text(it, "open", "1111")); };
+  p["path"] = [](Image& img, Rect r, const Json& it) {
+    dirt_tile(img, r, read_text(it, "open", "1111"));
+  };
   p["water"] = water_tile;
   p["tree"] = [c](Image& img, Rect r, const Json& it) {
     in_region(img, r, true, [&](Image& im, double w, double h) {
-      tree(im, w, h, c(it, 0, LEAF), c(it, 1, rgb(1, 0.75, 0.85)), it.contains("colors") && it["colors"].size() > 1);
+      tree(im, w, h, c(it, 0, LEAF), c(it, 1, rgb(1, 0.75, 0.85)),
+           it.contains("colors") && it["colors"].size() > 1);
     });
   };
   p["pine"] = [c](Image& img, Rect r, const Json& it) {
@@ -256,9 +260,11 @@ std::map<std::string, Painter> build_painters() {
   p["bush"] = [c](Image& img, Rect r, const Json& it) {
     in_region(img, r, true, [&](Image& im, double w, double h) {
       ellipse(im, w / 2, h * 0.55, w / 2 - 1, h * 0.45 - 0.5, c(it, 0, hex(0x4e9b3c)));
-      ellipse(im, w * 0.38, h * 0.4, w * 0.2, h * 0.16, shade(c(it, 0, hex(0x4e9b3c)), 0.15), false);
+      ellipse(im, w * 0.38, h * 0.4, w * 0.2, h * 0.16, shade(c(it, 0, hex(0x4e9b3c)), 0.15),
+              false);
       if (it.contains("colors") && it["colors"].size() > 1)
-        for (int i = 0; i < 4; ++i) dot(im, w * (0.25 + 0.17 * i), h * (0.45 + 0.15 * (i % 2)), c(it, 1, hex(0xd8344a)));
+        for (int i = 0; i < 4; ++i)
+          dot(im, w * (0.25 + 0.17 * i), h * (0.45 + 0.15 * (i % 2)), c(it, 1, hex(0xd8344a)));
     });
   };
   p["grass_tuft"] = [c](Image& img, Rect r, const Json& it) {
@@ -267,23 +273,27 @@ std::map<std::string, Painter> build_painters() {
       const int n = static_cast<int>(read_int(it, "blades", 5, 1, 9));
       for (int i = 0; i < n; ++i) {
         const double x = w * (0.2 + 0.6 * i / std::max(1, n - 1));
-        line(im, x, h - 1, x + (i % 2 ? 1.5 : -1.5), h * (0.35 + 0.1 * (i % 3)), i % 2 ? g : shade(g, 0.25));
+        line(im, x, h - 1, x + (i % 2 ? 1.5 : -1.5), h * (0.35 + 0.1 * (i % 3)),
+             i % 2 ? g : shade(g, 0.25));
       }
       im.outline(shade(g, -0.55));  // a soft dark edge, lighter than the ink of solid decor
     });
   };
   p["flower"] = [c](Image& img, Rect r, const Json& it) {
     in_region(img, r, false, [&](Image& im, double w, double h) {
-      flower(im, w, h, c(it, 0, rgb(1, 1, 1)), c(it, 1, rgb(1, 1, 1)), read_list(it, "colors").size() > 1,
-             item_colour(Json::object({{"colors", Json::array({read_text(it, "heart", "#f6c343")})}}), 0,
-                         hex(0xf6c343)));
+      flower(
+          im, w, h, c(it, 0, rgb(1, 1, 1)), c(it, 1, rgb(1, 1, 1)),
+          read_list(it, "colors").size() > 1,
+          item_colour(Json::object({{"colors", Json::array({read_text(it, "heart", "#f6c343")})}}),
+                      0, hex(0xf6c343)));
     });
   };
   p["clover"] = [](Image& img, Rect r, const Json&) {
     in_region(img, r, false, [&](Image& im, double w, double h) {
       for (int i = 0; i < 3; ++i) {
         const double a = -1.57 + i * 2.09;
-        ellipse(im, w / 2 + 2.5 * std::cos(a), h * 0.6 + 2.5 * std::sin(a), 2, 2, hex(0x3f9a3f), false);
+        ellipse(im, w / 2 + 2.5 * std::cos(a), h * 0.6 + 2.5 * std::sin(a), 2, 2, hex(0x3f9a3f),
+                false);
       }
       line(im, w / 2, h * 0.6, w / 2 + 1, h - 1, hex(0x2f7a30));
       im.outline(hex(0x1f4a22));
@@ -302,7 +312,13 @@ std::map<std::string, Painter> build_painters() {
   };
   p["crystal"] = [](Image& img, Rect r, const Json&) {
     in_region(img, r, true, [&](Image& im, double w, double h) {
-      polygon(im, {{w / 2, 2}, {w / 2 + 4, h * 0.5}, {w / 2 + 2, h - 1}, {w / 2 - 2, h - 1}, {w / 2 - 4, h * 0.5}}, hex(0x8fe3f0));
+      polygon(im,
+              {{w / 2, 2},
+               {w / 2 + 4, h * 0.5},
+               {w / 2 + 2, h - 1},
+               {w / 2 - 2, h - 1},
+               {w / 2 - 4, h * 0.5}},
+              hex(0x8fe3f0));
       polygon(im, {{w / 2 - 5, h * 0.55}, {w / 2 - 3, h - 1}, {w / 2 - 6, h - 1}}, hex(0xb49cf0));
     });
   };
@@ -316,7 +332,8 @@ std::map<std::string, Painter> build_painters() {
   };
   p["crop"] = [](Image& img, Rect r, const Json& it) {
     in_region(img, r, false, [&](Image& im, double w, double h) {
-      crop(im, w, h, read_text(it, "crop", "carrot"), static_cast<int>(read_int(it, "stage", 0, 0, 4)));
+      crop(im, w, h, read_text(it, "crop", "carrot"),
+           static_cast<int>(read_int(it, "stage", 0, 0, 4)));
     });
   };
   p["soil"] = [](Image& img, Rect r, const Json&) {
@@ -329,7 +346,8 @@ std::map<std::string, Painter> build_painters() {
   };
   p["house"] = [c](Image& img, Rect r, const Json& it) {
     in_region(img, r, true, [&](Image& im, double w, double h) {
-      house(im, w, h, c(it, 0, hex(0xf2e2c4)), c(it, 1, hex(0xd9734a)), read_bool(it, "shop", false));
+      house(im, w, h, c(it, 0, hex(0xf2e2c4)), c(it, 1, hex(0xd9734a)),
+            read_bool(it, "shop", false));
     });
   };
   p["torii"] = [](Image& img, Rect r, const Json&) {
@@ -365,7 +383,13 @@ std::map<std::string, Painter> build_painters() {
   p["palisade"] = [](Image& img, Rect r, const Json&) {
     in_region(img, r, true, [&](Image& im, double w, double h) {
       for (int i = 0; i * 8 < w - 2; ++i)
-        polygon(im, {{1.0 + i * 8, h - 1}, {1.0 + i * 8, 6}, {5.0 + i * 8, 2}, {8.5 + i * 8, 6}, {8.5 + i * 8, h - 1}}, WOOD);
+        polygon(im,
+                {{1.0 + i * 8, h - 1},
+                 {1.0 + i * 8, 6},
+                 {5.0 + i * 8, 2},
+                 {8.5 + i * 8, 6},
+                 {8.5 + i * 8, h - 1}},
+                WOOD);
       block(im, 1, h * 0.5, w - 2, 3, WOOD_DARK, false);
     });
   };
@@ -387,12 +411,15 @@ std::map<std::string, Painter> build_painters() {
   };
   p["pot_plant"] = [c](Image& img, Rect r, const Json& it) {
     in_region(img, r, true, [&](Image& im, double w, double h) {
-      polygon(im, {{2, h - 11}, {w - 2, h - 11}, {w - 4, h - 1}, {4, h - 1}}, c(it, 1, hex(0xc8643c)));
+      polygon(im, {{2, h - 11}, {w - 2, h - 11}, {w - 4, h - 1}, {4, h - 1}},
+              c(it, 1, hex(0xc8643c)));
       const Rgba leaf = c(it, 0, hex(0x4caa3c));
       ellipse(im, w / 2, h * 0.35, w / 2 - 2, h * 0.3, leaf);
       ellipse(im, w * 0.35, h * 0.22, 2.5, 3, shade(leaf, 0.2), false);
       if (it.contains("colors") && it["colors"].size() > 2)
-        for (int i = 0; i < 3; ++i) ellipse(im, w * (0.3 + 0.2 * i), h * (0.2 + 0.12 * (i % 2)), 1.6, 1.6, c(it, 2, rgb(1, 1, 1)), false);
+        for (int i = 0; i < 3; ++i)
+          ellipse(im, w * (0.3 + 0.2 * i), h * (0.2 + 0.12 * (i % 2)), 1.6, 1.6,
+                  c(it, 2, rgb(1, 1, 1)), false);
     });
   };
   p["fountain"] = [](Image& img, Rect r, const Json&) {
@@ -423,7 +450,8 @@ std::map<std::string, Painter> build_painters() {
     } else {
       const int k = f - 10;
       const double cy = r.y + r.h - 4;
-      ellipse(img, r.x + r.w / 2.0, cy, 2 + 3 * k, 1 + k * 0.5, rgb(0.78, 0.88, 1.0, 0.5 - 0.1 * k), false);
+      ellipse(img, r.x + r.w / 2.0, cy, 2 + 3 * k, 1 + k * 0.5, rgb(0.78, 0.88, 1.0, 0.5 - 0.1 * k),
+              false);
       dot(img, r.x + r.w / 2.0 - 2 - 2 * k, cy - 2 - k, drop);
       dot(img, r.x + r.w / 2.0 + 2 + 2 * k, cy - 2 - k, drop);
     }
@@ -461,7 +489,8 @@ Rgba item_colour(const Json& item, size_t i, Rgba def) {
   if (i >= list.size()) return def;
   std::string s = to_text(list[i]);
   if (!s.empty() && s[0] == '#') s = s.substr(1);
-  if (s.size() != 6 || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return def;
+  if (s.size() != 6 || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return def;
   return hex(static_cast<uint32_t>(std::stoul(s, nullptr, 16)));
 }
 
@@ -478,7 +507,8 @@ void write_world_sheets(Output& out, const Json& table) {
       out.error(strf("Feuille de décor mal décrite : %s.", read_text(sheet, "file").c_str()));
       continue;
     }
-    Image img(static_cast<int>(to_int(size[0], 16, 1, 4096)), static_cast<int>(to_int(size[1], 16, 1, 4096)));
+    Image img(static_cast<int>(to_int(size[0], 16, 1, 4096)),
+              static_cast<int>(to_int(size[1], 16, 1, 4096)));
     for (const Json& item : read_list(sheet, "items")) {
       const Json& rc = read_list(item, "rect");
       const std::string draw = read_text(item, "draw");
@@ -487,8 +517,9 @@ void write_world_sheets(Output& out, const Json& table) {
         out.error(strf("Région de %s mal décrite (%s).", rel.c_str(), draw.c_str()));
         continue;
       }
-      const Rect r{static_cast<int>(to_int(rc[0], 0, 0, 4096)), static_cast<int>(to_int(rc[1], 0, 0, 4096)),
-                   static_cast<int>(to_int(rc[2], 1, 1, 4096)), static_cast<int>(to_int(rc[3], 1, 1, 4096))};
+      const Rect r{
+          static_cast<int>(to_int(rc[0], 0, 0, 4096)), static_cast<int>(to_int(rc[1], 0, 0, 4096)),
+          static_cast<int>(to_int(rc[2], 1, 1, 4096)), static_cast<int>(to_int(rc[3], 1, 1, 4096))};
       it->second(img, r, item);
     }
     out.png_preview(rel, img);

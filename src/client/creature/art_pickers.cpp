@@ -90,8 +90,12 @@ Picture pick(const SpeciesData& species, Stage stage, bool front) {
 
 }  // namespace
 
-Picture portrait_for(const SpeciesData& species, Stage stage) { return pick(species, stage, false); }
+Picture portrait_for(const SpeciesData& species, Stage stage) {
+  return pick(species, stage, false);
+}
 
-Picture front_for(const SpeciesData& species, Stage stage) { return pick(species, stage, true); }
+Picture front_for(const SpeciesData& species, Stage stage) {
+  return pick(species, stage, true);
+}
 
 }  // namespace tolvary

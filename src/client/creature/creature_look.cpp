@@ -12,9 +12,9 @@ namespace tolvary {
 namespace {
 
 Color lerp_to(Color from, Rgb to, double t) {
-  return from.lerp(Color(static_cast<float>(to.r), static_cast<float>(to.g),
-                         static_cast<float>(to.b), from.a),
-                   t);
+  return from.lerp(
+      Color(static_cast<float>(to.r), static_cast<float>(to.g), static_cast<float>(to.b), from.a),
+      t);
 }
 
 // Art files a species names: loaded only when present, so missing art changes nothing.
@@ -27,8 +27,7 @@ TextureRef art(const std::string& path) {
 
 Color CreatureLook::tint(const Genome& genome) {
   if (!Genetics::is_valid(genome)) return Color::white();
-  return lerp_to(Color::white(), Genetics::visual(Genetics::phenotype(genome)).tint,
-                 TINT_STRENGTH);
+  return lerp_to(Color::white(), Genetics::visual(Genetics::phenotype(genome)).tint, TINT_STRENGTH);
 }
 
 Color CreatureLook::tint_for(const CreatureState& creature) {
@@ -59,9 +58,9 @@ void CreatureLook::setup_sprite(SheetSprite& sprite, const SpeciesData* species,
 double CreatureLook::scale_for(const SpeciesData* species, Stage stage, const Genome& genome) {
   const bool valid = Genetics::is_valid(genome);
   const double body = valid ? Genetics::visual(Genetics::phenotype(genome)).scale : 1.0;
-  const bool staged_art = species && (!species->pet_kit.empty() ||
-                                      !species->evolution_strips.empty() ||
-                                      species->tux_sheets.size() > 1);
+  const bool staged_art =
+      species && (!species->pet_kit.empty() || !species->evolution_strips.empty() ||
+                  species->tux_sheets.size() > 1);
   if (staged_art) return body;
   const double stage_scale = species ? species->stage_scale(stage) : 1.0;
   return (0.55 + 0.45 * stage_scale) * body;

@@ -37,7 +37,9 @@ std::string texture_key(const TextureRef& t) {
 }
 
 // Pixels can be read unless the texture is a stand-in for a missing file.
-bool readable(const TextureRef& t) { return t && !t->is_placeholder() && !t->image().empty(); }
+bool readable(const TextureRef& t) {
+  return t && !t->is_placeholder() && !t->image().empty();
+}
 
 void add_cells(SpriteFrames& set, const std::string& name, const TextureRef& tex, Vec2 cell,
                double fps, bool loop) {
@@ -156,8 +158,8 @@ void SheetSprite::setup_tux(TextureRef sheet) {
 
 void SheetSprite::setup_pet(const SpeciesData& species, Stage stage) {
   const bool egg = static_cast<int>(stage) <= static_cast<int>(Stage::EGG);
-  const std::string key =
-      strf("pet|%s|%s", species.pet_kit.c_str(), std::string(SpeciesData::pet_stage(stage)).c_str());
+  const std::string key = strf("pet|%s|%s", species.pet_kit.c_str(),
+                               std::string(SpeciesData::pet_stage(stage)).c_str());
   auto& cache = frame_cache();
   auto it = cache.find(key);
   if (it == cache.end()) {

@@ -56,17 +56,18 @@ class ArtPack : public ::testing::Test {
 
 TEST(SheetSpriteDirName, Table) {
   const std::vector<std::pair<Vec2, const char*>> cases = {
-      {{1, 0}, "right"},   {{-1, 0}, "left"},  {{0, 1}, "down"},   {{0, -1}, "up"},
-      {{0, 0}, "down"},    {{1, 1}, "down"},   {{-1, -1}, "up"},   {{0.6, -0.5}, "right"},
-      {{-0.6, 0.5}, "left"}, {{0.5, -0.6}, "up"}, {{1, -1}, "up"}, {{-1, 1}, "down"}};
-  for (const auto& [v, name] : cases) EXPECT_EQ(SheetSprite::dir_name(v), name) << v.x << "," << v.y;
+      {{1, 0}, "right"},     {{-1, 0}, "left"},   {{0, 1}, "down"}, {{0, -1}, "up"},
+      {{0, 0}, "down"},      {{1, 1}, "down"},    {{-1, -1}, "up"}, {{0.6, -0.5}, "right"},
+      {{-0.6, 0.5}, "left"}, {{0.5, -0.6}, "up"}, {{1, -1}, "up"},  {{-1, 1}, "down"}};
+  for (const auto& [v, name] : cases)
+    EXPECT_EQ(SheetSprite::dir_name(v), name) << v.x << "," << v.y;
 }
 
 TEST_F(ArtPack, RowSheetEndsAtTheFirstBlankCellAndReadsItsPivot) {
   const std::string k = kit("rang");
   // Idle-down (row 4): cells 0 and 1 drawn down to row 25, cell 2 blank, cell 3 drawn again.
-  std::vector<Rect2> blocks = {{0, 4 * 32 + 6, 20, 20}, {32, 4 * 32 + 6, 20, 20},
-                               {96, 4 * 32 + 6, 20, 20}};
+  std::vector<Rect2> blocks = {
+      {0, 4 * 32 + 6, 20, 20}, {32, 4 * 32 + 6, 20, 20}, {96, 4 * 32 + 6, 20, 20}};
   for (int row : {8, 9, 10, 11})
     for (int c = 0; c < 3; ++c) blocks.push_back({c * 32.0 + 4, row * 32.0 + 4, 10, 10});
   write("assets/licensed/vostassets/" + k + ".png", picture(256, 512, blocks));
@@ -144,7 +145,8 @@ TEST_F(ArtPack, FourDirectionSheetPivotRowsAndSharing) {
 
 TEST_F(ArtPack, TwoPosePivotFromTheFrontPose) {
   // Front pose opaque over x 20..39, y 10..49: pivot (20 + 10, 50).
-  auto sheet = texture(picture(128, 64, {{20, 10, 20, 40}, {70, 0, 10, 60}}), "tux_" + random_hex(4));
+  auto sheet =
+      texture(picture(128, 64, {{20, 10, 20, 40}, {70, 0, 10, 60}}), "tux_" + random_hex(4));
   SheetSprite& a = sprite();
   a.setup_tux(sheet);
   EXPECT_EQ(a.pivot(), Vec2(30, 50));
@@ -177,7 +179,7 @@ TEST_F(ArtPack, TwoPoseBreathesStandingAndBouncesWalkingButNotWhileHopping) {
   a.hop(10);
   tree.step(0.12);
   EXPECT_NEAR(a.anim->position.y, -10, 0.5);  // the hop, not the bounce
-  a.hop(6);  // restarts from the ground
+  a.hop(6);                                   // restarts from the ground
   EXPECT_EQ(a.anim->position.y, 0);
   for (int i = 0; i < 20; ++i) tree.step(0.05);
   EXPECT_FALSE(a._hop_tween->is_running());
@@ -231,7 +233,7 @@ TEST_F(ArtPack, PetStripsPerStageAndEgg) {
   for (int i = 0; i < 10; ++i) tree.step(0.1);
   EXPECT_FALSE(egg.anim->is_playing());
   EXPECT_EQ(egg.anim->frame(), 2u);  // stops on its last frame
-  egg.animate({0, 0}, false);  // still "hatch": it starts again
+  egg.animate({0, 0}, false);        // still "hatch": it starts again
   EXPECT_TRUE(egg.anim->is_playing());
   EXPECT_EQ(egg.anim->frame(), 0u);
 }
@@ -322,8 +324,7 @@ TEST(CreatureLook, ScaleTintGlowAndEgg) {
   EXPECT_DOUBLE_EQ(CreatureLook::scale_for(nullptr, Stage::BABY, Json::object()), 1.0);
   SpeciesData staged;
   staged.pet_kit = "x";
-  EXPECT_NEAR(CreatureLook::scale_for(&staged, Stage::BABY, genome_with_size("menue")), 0.9,
-              1e-12);
+  EXPECT_NEAR(CreatureLook::scale_for(&staged, Stage::BABY, genome_with_size("menue")), 0.9, 1e-12);
   staged.pet_kit.clear();
   staged.tux_sheets = {"a.png"};  // one sheet does not change with the stage
   EXPECT_NEAR(CreatureLook::scale_for(&staged, Stage::BABY, Json::object()), 0.775, 1e-12);
