@@ -2,6 +2,7 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -88,10 +89,21 @@ class GenAssets : public ::testing::Test {
 fs::path GenAssets::base_;
 gen::GenerateResult GenAssets::first_, GenAssets::second_;
 
+// Every file below a folder (sounds included), relative to it.
+std::vector<std::string> tree_files(const fs::path& root) {
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) files.push_back(fs::relative(e.path(), root).string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 TEST_F(GenAssets, TwoRunsWriteIdenticalFiles) {
   ASSERT_EQ(first_.written, second_.written);
   ASSERT_GT(first_.written.size(), 80u);
-  for (const std::string& rel : first_.written)
+  const auto files = tree_files(base_ / "a");
+  ASSERT_EQ(files, tree_files(base_ / "b"));
+  for (const std::string& rel : files)
     ASSERT_EQ(slurp(base_ / "a" / rel), slurp(base_ / "b" / rel)) << rel;
 }
 
