@@ -14,7 +14,7 @@ struct Person {
 };
 
 Rgba colour(const Json& c, const char* key, Rgba def) {
-  return item_colour(Json::object({{"colors", Json::array({read_text(c, key)})}}), 0, def);
+  return parse_hex(read_text(c, key), def);
 }
 
 // col: 0 down, 1 up, 2 left, 3 right; frame: walk phase 0..3 (0 and 2 stand).

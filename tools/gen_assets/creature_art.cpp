@@ -14,13 +14,7 @@ namespace {
 Rgba read_colour(const Json& species, const char* key, Rgba def) {
   const Json* v = find_key(species, key);
   if (!v) return def;
-  if (v->is_string()) {
-    std::string s = to_text(*v);
-    if (!s.empty() && s[0] == '#') s = s.substr(1);
-    if (s.size() != 6 || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-      return def;
-    return hex(static_cast<uint32_t>(std::stoul(s, nullptr, 16)));
-  }
+  if (v->is_string()) return parse_hex(to_text(*v), def);
   double c[3] = {0, 0, 0};
   if (v->is_array() && v->size() >= 3) {
     for (int i = 0; i < 3; ++i) c[i] = to_real((*v)[i], 0, 0, 255);

@@ -43,6 +43,13 @@ Rgba hex(uint32_t v) {
           255};
 }
 
+Rgba parse_hex(const std::string& text, Rgba def) {
+  const std::string s = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+  if (s.size() != 6 || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return def;
+  return hex(static_cast<uint32_t>(std::stoul(s, nullptr, 16)));
+}
+
 Rgba shade(Rgba c, double t) {
   const uint8_t to = t > 0 ? 255 : 0;
   const double k = std::fabs(t);

@@ -16,6 +16,8 @@ struct Rgba {
 // Colour from reals in 0..1 (clamped), rounded half away from zero.
 Rgba rgb(double r, double g, double b, double a = 1.0);
 Rgba hex(uint32_t rrggbb);
+// "#rrggbb" (the "#" optional); def for anything else.
+Rgba parse_hex(const std::string& text, Rgba def);
 // Moves c by t (-1..1) toward white (t > 0) or black (t < 0); alpha kept.
 Rgba shade(Rgba c, double t);
 Rgba mix(Rgba a, Rgba b, double t);

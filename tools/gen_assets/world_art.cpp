@@ -281,11 +281,8 @@ std::map<std::string, Painter> build_painters() {
   };
   p["flower"] = [c](Image& img, Rect r, const Json& it) {
     in_region(img, r, false, [&](Image& im, double w, double h) {
-      flower(
-          im, w, h, c(it, 0, rgb(1, 1, 1)), c(it, 1, rgb(1, 1, 1)),
-          read_list(it, "colors").size() > 1,
-          item_colour(Json::object({{"colors", Json::array({read_text(it, "heart", "#f6c343")})}}),
-                      0, hex(0xf6c343)));
+      flower(im, w, h, c(it, 0, rgb(1, 1, 1)), c(it, 1, rgb(1, 1, 1)),
+             read_list(it, "colors").size() > 1, parse_hex(read_text(it, "heart"), hex(0xf6c343)));
     });
   };
   p["clover"] = [](Image& img, Rect r, const Json&) {
@@ -486,12 +483,7 @@ std::map<std::string, Painter> build_painters() {
 
 Rgba item_colour(const Json& item, size_t i, Rgba def) {
   const Json& list = read_list(item, "colors");
-  if (i >= list.size()) return def;
-  std::string s = to_text(list[i]);
-  if (!s.empty() && s[0] == '#') s = s.substr(1);
-  if (s.size() != 6 || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-    return def;
-  return hex(static_cast<uint32_t>(std::stoul(s, nullptr, 16)));
+  return i < list.size() ? parse_hex(to_text(list[i]), def) : def;
 }
 
 const std::map<std::string, Painter>& painters() {
