@@ -5,6 +5,7 @@
 
 #include "base/strings.h"
 #include "net/protocol/frame_gate.h"
+#include "net/protocol/limits.h"
 #include "net/protocol/wire.h"
 
 using namespace tolvary;
@@ -51,6 +52,41 @@ TEST(HostileInput, NonObjectFramesAreNoMessage) {
     EXPECT_EQ(gate_error(c, true), ServerError::BAD_MESSAGE) << frame;
     EXPECT_TRUE(std::holds_alternative<NoMessage>(read_server_message(frame))) << frame;
   }
+}
+
+// Nesting is bounded before anything is built: copying a value a hundred thousand levels
+// deep, as a result's reply keys or a welcome's save are copied, overflows the stack.
+TEST(HostileInput, DeeplyNestedFramesAreNoMessage) {
+  const auto nested = [](size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+  };
+  // The outer object counts as the first level.
+  const std::string deepest_taken = R"({"t":"act","op":"rest-1","kind":"rest","junk":)" +
+                                    nested(MAX_FRAME_DEPTH - 1) + "}";
+  EXPECT_TRUE(std::holds_alternative<ActMsg>(read_client_message(deepest_taken)));
+  const std::string one_too_deep = R"({"t":"act","op":"rest-1","kind":"rest","junk":)" +
+                                   nested(MAX_FRAME_DEPTH) + "}";
+  const ClientMessage refused = read_client_message(one_too_deep);
+  EXPECT_TRUE(std::holds_alternative<NoMessage>(refused));
+  EXPECT_EQ(gate_error(refused, true), ServerError::BAD_MESSAGE);
+
+  // A frame of a client's whole inbound buffer, nested to the end.
+  const size_t levels = IN_BUFFER / 2 - 32;
+  const std::string results[] = {
+      R"({"t":"result","op":"x","kind":"rest","junk":)" + nested(levels) + "}",
+      R"({"t":"welcome","save":)" + nested(levels) + "}",
+      R"({"t":"players","list":[{"id":1,"x":)" + nested(levels) + "}]}",
+  };
+  for (const auto& frame : results) {
+    EXPECT_TRUE(std::holds_alternative<NoMessage>(read_server_message(frame)));
+  }
+
+  // Brackets inside texts, escaped quotes included, are not nesting.
+  const std::string in_text = R"({"t":"act","op":"rename-1","kind":"rename","name":"\"[[{)" +
+                              std::string(200, '[') + R"("})";
+  const ClientMessage named = read_client_message(in_text);
+  ASSERT_TRUE(std::holds_alternative<ActMsg>(named));
+  EXPECT_EQ(utf8_length(std::get<ActMsg>(named).args["name"].get<std::string>()), 204u);
 }
 
 TEST(HostileInput, ClientMessagesAreCoercedClampedAndCut) {
