@@ -125,6 +125,24 @@ TEST(HostileInput, ClientMessagesAreCoercedClampedAndCut) {
        [](const ClientMessage& m) {
          EXPECT_EQ(as<MoveMsg>(m), (MoveMsg{"", 3.5, 1.0, 0.0, 1e308}));
        }},
+      // Texts that strtod reads as NaN or infinities: NaN takes the default, infinities
+      // stay finite so that the server's range checks still refuse them.
+      {R"({"t":"move","x":"NaN","z":"-inf","ry":"NAN","s":"infinity"})",
+       [](const ClientMessage& m) {
+         EXPECT_EQ(as<MoveMsg>(m).x, 0.0);
+         EXPECT_EQ(as<MoveMsg>(m).z, REAL_LO);
+         EXPECT_EQ(as<MoveMsg>(m).ry, 0.0);
+         EXPECT_EQ(as<MoveMsg>(m).s, REAL_HI);
+       }},
+      {R"({"t":"visit_paw","x":"inf","y":"nan"})",
+       [](const ClientMessage& m) {
+         EXPECT_EQ(as<VisitPawMsg>(m), (VisitPawMsg{340, 0, false}));
+       }},
+      {R"({"t":"hello","proto":"nan","tz":"-inf"})",
+       [](const ClientMessage& m) {
+         EXPECT_EQ(as<HelloMsg>(m).proto, 0);
+         EXPECT_EQ(as<HelloMsg>(m).tz, -720);
+       }},
       {R"({"t":"care","op":")" + LONG + R"(","action":{"a":1}})",
        [](const ClientMessage& m) {
          EXPECT_EQ(as<CareMsg>(m).op, std::string(80, 'a'));
@@ -274,6 +292,12 @@ TEST(HostileInput, ServerMessagesAreCoercedClampedAndCut) {
          EXPECT_EQ(g.seed, 4294967295u);
          EXPECT_EQ(g.countdown, 3.0);
          EXPECT_EQ(g.them, 0);
+       }},
+      {R"({"t":"minigame","seed":"inf","countdown":"nan","mine":"-inf"})",
+       [](const ServerMessage& m) {
+         EXPECT_EQ(as<MinigameMsg>(m).seed, 4294967295u);
+         EXPECT_EQ(as<MinigameMsg>(m).countdown, 0.0);
+         EXPECT_EQ(as<MinigameMsg>(m).mine, 0);
        }},
       {R"({"t":"minigame","seed":-1})",
        [](const ServerMessage& m) { EXPECT_EQ(as<MinigameMsg>(m).seed, 0u); }},
