@@ -73,6 +73,9 @@ TEST(Messages, ServerToClientRoundTrip) {
                                     false});
   expect_server_round_trip(VisitPawMsg{-20, 130, false});
   expect_server_round_trip(VisitPetsMsg{{{"a", 1, 2, "sleepy", false, false}}, std::nullopt});
+  // A host's ball of {} is relayed as zeros, which a guest still takes as a ball.
+  expect_server_round_trip(VisitPetsMsg{{}, VisitBall{0, 0, 0}});
+  expect_server_round_trip(VisitPetsMsg{{}, VisitBall{320, 112, 60}});
   expect_server_round_trip(VisitGestureMsg{"trick", "u-1", "roulade", 0, 0, 0, 0});
 }
 
