@@ -63,11 +63,11 @@ TEST(HomeBalance, DefaultsAsShipped) {
   EXPECT_EQ(b.zones[1].rect, (HomeRect{168, 62, 144, 240}));
   std::vector<std::string> order;
   for (const auto& [id, r] : b.decor) order.push_back(id);
-  EXPECT_EQ(order, (std::vector<std::string>{
-                       "plante_verte", "plante_claire", "plante_rose", "plante_lilas", "coussin",
-                       "paquerettes", "fleur_jaune", "marguerite", "buisson", "buisson_baies",
-                       "rocher", "souche", "banc_bois", "banc_pierre", "lanterne", "cerisier",
-                       "fontaine"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{
+                "plante_verte", "plante_claire", "plante_rose", "plante_lilas", "coussin",
+                "paquerettes", "fleur_jaune", "marguerite", "buisson", "buisson_baies", "rocher",
+                "souche", "banc_bois", "banc_pierre", "lanterne", "cerisier", "fontaine"}));
   EXPECT_EQ(b.find_decor("coussin")->to_dict(), Json::parse(R"({"name": "Coussin", "price": 40,
       "sheet": "lc_room", "rect": [111, 82, 42, 21], "zone": "room", "flat": true, "nap": true})"));
   EXPECT_EQ(b.find_decor("buisson_baies")->name, "Buisson à baies");
@@ -84,16 +84,25 @@ TEST(HomeBalance, ZoneAtWalksTheZonesInOrder) {
     const char* zone;
   };
   const Case cases[] = {
-      {"plante_verte", 50, 200, "room"},   {"plante_verte", 200, 200, "garden"},
-      {"coussin", 50, 200, "room"},        {"coussin", 200, 200, ""},
-      {"paquerettes", 50, 200, ""},        {"paquerettes", 200, 200, "garden"},
-      {"plante_verte", 148, 200, ""},      {"plante_verte", 167.9, 200, ""},  // the strip
-      {"plante_verte", 12, 82, "room"},    {"plante_verte", 147.9, 301.9, "room"},
-      {"plante_verte", 148, 100, ""},      {"plante_verte", 50, 302, ""},  // right, bottom
-      {"fontaine", 168, 62, "garden"},     {"fontaine", 312, 150, ""},
-      {"fontaine", 200, 301.5, "garden"},  {"fontaine", 200, 302, ""},
+      {"plante_verte", 50, 200, "room"},
+      {"plante_verte", 200, 200, "garden"},
+      {"coussin", 50, 200, "room"},
+      {"coussin", 200, 200, ""},
+      {"paquerettes", 50, 200, ""},
+      {"paquerettes", 200, 200, "garden"},
+      {"plante_verte", 148, 200, ""},
+      {"plante_verte", 167.9, 200, ""},  // the strip
+      {"plante_verte", 12, 82, "room"},
+      {"plante_verte", 147.9, 301.9, "room"},
+      {"plante_verte", 148, 100, ""},
+      {"plante_verte", 50, 302, ""},  // right, bottom
+      {"fontaine", 168, 62, "garden"},
+      {"fontaine", 312, 150, ""},
+      {"fontaine", 200, 301.5, "garden"},
+      {"fontaine", 200, 302, ""},
       {"fontaine", 200, 61.99, ""},
-      {"banc", 200, 200, ""},              {"plante_verte", std::nan(""), 200, ""},
+      {"banc", 200, 200, ""},
+      {"plante_verte", std::nan(""), 200, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(b.zone_at(c.id, c.x, c.y), c.zone) << c.id << " " << c.x << "," << c.y;

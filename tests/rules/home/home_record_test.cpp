@@ -63,8 +63,8 @@ TEST(ReadHome, HostileDocumentIsCleaned) {
 
   const Json& p = home["placed"];
   ASSERT_EQ(p.size(), 64u);
-  EXPECT_EQ(p[0], Json::parse(R"({"id": ")" + std::string(32, 'p') +
-                              R"(", "x": 10.25, "y": 0.0})"));
+  EXPECT_EQ(p[0],
+            Json::parse(R"({"id": ")" + std::string(32, 'p') + R"(", "x": 10.25, "y": 0.0})"));
   EXPECT_EQ(p[1]["id"], "12");
   EXPECT_EQ(p[1]["x"], std::numeric_limits<double>::max());
   EXPECT_EQ(p[1]["y"], -1e308);
