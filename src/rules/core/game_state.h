@@ -130,7 +130,25 @@ class GameState {
   bool load_game();
 
   // --- companion, team, refuge and care --------------------------------------------------
+  static constexpr size_t NAME_MAX = 16;
+  // The need a care action looks after, for the coin rule ("happiness" for any other action).
+  static std::string_view care_need(std::string_view action);
+
   bool adopt(const std::string& species_id);
+  // A care action on the creature with that uuid ("" = the companion); its text goes out
+  // through action_result.
+  bool perform_action(const std::string& action, const std::string& target_uuid = "");
+  bool swap_companion(const std::string& uuid);
+  std::string add_to_team(const std::string& uuid);
+  std::string remove_from_team(const std::string& uuid);
+  std::string set_lead(const std::string& uuid);
+  std::string build_zone(int64_t slot, const std::string& element);
+  // "2 carotte + 2 citrouille": counts and lower-case item names of a cost.
+  std::string _cost_text(const std::map<std::string, int, std::less<>>& cost) const;
+  std::string rest_team();
+  std::string release(const std::string& uuid);
+  std::string use_remedy(const std::string& uuid = "");
+  std::string rename(const std::string& uuid, const std::string& name);
   // Element of a built zone among the creature's species' elements, "" when none.
   std::string habitat_of(const CreatureState& creature) const;
   int zone_slot_of(std::string_view element) const;
@@ -141,6 +159,16 @@ class GameState {
   double _incubation_speed(const CreatureState& creature) const;
 
   // --- breeding --------------------------------------------------------------------------
+  // {"ok", "reason", "egg"}: idempotent per operation id through the breeding log; seed 0 means
+  // the hash of the operation id. "egg" is the egg's record (null on a refusal).
+  struct BreedResult {
+    bool ok = false;
+    std::string reason;
+    CreaturePtr egg;
+    Json to_dict() const;
+  };
+  BreedResult breed(const std::string& uuid_a, const std::string& uuid_b, const std::string& op_id,
+                    uint32_t seed = 0);
 
   // --- bag, garden and cooking -----------------------------------------------------------
   void _give_starter_kit();
