@@ -136,7 +136,8 @@ class GameState {
   bool load_game();
 
   // --- companion, team, refuge and care --------------------------------------------------
-  static constexpr size_t NAME_MAX = 16;
+  // The longest nickname, in characters (NAME_MAX itself is a POSIX macro).
+  static constexpr size_t NAME_MAX_CHARS = 16;
   // The need a care action looks after, for the coin rule ("happiness" for any other action).
   static std::string_view care_need(std::string_view action);
 

@@ -236,8 +236,8 @@ std::string GameState::rename(const std::string& uuid, const std::string& name) 
   }
   clean = trim(utf8_sanitize(clean));
   const size_t length = utf8_length(clean);
-  if (length == 0 || length > NAME_MAX) {
-    return strf("Choisis un nom de 1 à %d lettres.", static_cast<int>(NAME_MAX));
+  if (length == 0 || length > NAME_MAX_CHARS) {
+    return strf("Choisis un nom de 1 à %d lettres.", static_cast<int>(NAME_MAX_CHARS));
   }
   c->nickname = clean;
   save_game();

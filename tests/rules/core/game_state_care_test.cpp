@@ -74,6 +74,14 @@ TEST(Care, CoinsOnlyBelowTheThresholdWithinTheDailyCap) {
 
 TEST(Care, FeedCountsAQuestEventAndSaves) {
   CareFixture f;
+  f.game->tables.quest_defs = std::make_shared<QuestBalance>(QuestBalance::from_dict(
+      {{"quests",
+        {{"repas", {{"giver", "Ancien"}, {"goal", {{"type", "feed"}, {"count", 3}}}, {"reward", {{"friandise", 1}}}}}}}}));
+  ASSERT_TRUE(f.game->accept_quest("repas"));
+  ASSERT_TRUE(f.game->perform_action("feed"));
+  EXPECT_EQ(f.game->quests.progress_of("repas"), 1);
+  ASSERT_TRUE(f.game->perform_action("clean"));
+  EXPECT_EQ(f.game->quests.progress_of("repas"), 1);
   std::vector<std::string> order;
   f.game->companion_changed.connect([&] { order.push_back("changed"); });
   f.game->action_result.connect([&](const std::string&, bool, const std::string&) { order.push_back("result"); });
