@@ -166,6 +166,7 @@ TEST(CreatureBalance, DefaultsAndFloors) {
 TEST(CreatureBalance, TolerantReading) {
   const CreatureBalance b = CreatureBalance::from_dict(parse(R"({
     "team_size": 4.7, "refuge_capacity": -3, "offline_cap_hours": 1e300,
+    "offline_threshold_seconds": 1e300,
     "sleep_below_energy": "x", "need_floors": {"trust": 7, "health": "haut"},
     "zone_elements": "Feu", "zone_cost": {"graine": 3, "pierre": "deux"},
     "action_effects": {"feed": {"hunger": 10, "trust": "x"}, "play": 3},
@@ -178,6 +179,7 @@ TEST(CreatureBalance, TolerantReading) {
   EXPECT_EQ(b.team_size, 4);
   EXPECT_EQ(b.refuge_capacity, 0);
   EXPECT_EQ(b.offline_cap_hours, 8760.0);
+  EXPECT_EQ(b.offline_threshold_seconds, 8760.0 * 3600.0);
   EXPECT_EQ(b.sleep_below_energy, 15.0);
   EXPECT_EQ(b.floor_of("trust"), 7.0);
   EXPECT_EQ(b.floor_of("health"), 0.0);  // a given table replaces the default one
