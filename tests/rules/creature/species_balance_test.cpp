@@ -81,6 +81,11 @@ TEST(SpeciesData, TolerantReadingKeepsDefaults) {
   EXPECT_EQ(d.pet_kit, "");  // a kit that is no plain name never reaches a path
   EXPECT_EQ(d.vost_sheet_path(), "assets/licensed/vostassets/kappou_2.png");
 
+  for (const char* bad : {R"({"taming_difficulty": 0})", R"({"taming_difficulty": -2})"}) {
+    EXPECT_EQ(SpeciesData::from_dict(parse(bad)).taming_difficulty, 1.0) << bad;
+  }
+  EXPECT_EQ(SpeciesData::from_dict(parse(R"({"taming_difficulty": 2.5})")).taming_difficulty, 2.5);
+
   const SpeciesData empty = SpeciesData::from_dict(Json::array());
   EXPECT_EQ(empty.decay_per_hour("energy"), 10.0);
   EXPECT_EQ(empty.talent_name, "Talent");
