@@ -152,6 +152,8 @@ bool parse_int(std::string_view s, long long& out) {
 bool parse_real(std::string_view s, double& out) {
   const std::string t(s);
   if (t.empty()) return false;
+  // Plain decimal only: strtod would also take hexadecimal, "inf" and leading spaces.
+  if (t.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
   char* end = nullptr;
   const double v = std::strtod(t.c_str(), &end);
   if (end != t.c_str() + t.size() || !std::isfinite(v)) return false;

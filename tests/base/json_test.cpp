@@ -82,4 +82,6 @@ TEST(Strings, Utf8AndParsing) {
   EXPECT_TRUE(parse_real("7.5", d));
   EXPECT_FALSE(parse_real("abc", d));
   EXPECT_FALSE(parse_real("inf", d));
+  EXPECT_FALSE(parse_real("0x10", d));
+  EXPECT_FALSE(parse_real(" 5", d));
 }

@@ -49,6 +49,7 @@ class GameState {
   static constexpr double AUTOSAVE_SECONDS = 30.0;
 
   GameState(Clock& clock, GameTables tables);
+  ~GameState();
   GameState(const GameState&) = delete;
   GameState& operator=(const GameState&) = delete;
 
@@ -270,6 +271,7 @@ class GameState {
   Clock& clock_;
   bool server_mode_ = false;
   bool looping_ = false;
+  Connection jump_listener_ = 0;
   double tick_acc_ = 0.0;
   double save_acc_ = 0.0;
 };
