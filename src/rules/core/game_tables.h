@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/paths.h"
+#include "rules/battle/trainer_balance.h"
 #include "rules/creature/creature_balance.h"
 #include "rules/creature/species_catalog.h"
 
@@ -18,6 +19,8 @@ struct GameTables {
   std::string resources = resources_dir();
 
   // --- further tables: each area adds its own below (loaded at start, or on first use) ---
+  // Trainers: none until GameState::_tdefs loads them on first use.
+  std::shared_ptr<const TrainerBalance> trainer_defs;
 
   // Loads every table of the start-up from a resources folder.
   static GameTables load(const std::string& resources = resources_dir());
