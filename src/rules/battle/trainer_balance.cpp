@@ -1,8 +1,8 @@
 #include "rules/battle/trainer_balance.h"
 
-#include "base/file_io.h"
 #include "base/log.h"
 #include "base/strings.h"
+#include "rules/core/table_file.h"
 
 namespace tolvary {
 
@@ -65,22 +65,8 @@ TrainerBalance TrainerBalance::from_dict(const Json& data) {
 }
 
 std::shared_ptr<const TrainerBalance> TrainerBalance::load(const std::string& resources) {
-  static std::map<std::string, std::shared_ptr<const TrainerBalance>> loaded;
-  if (auto it = loaded.find(resources); it != loaded.end()) return it->second;
-
-  const std::string path = join_path(resources, "balance/trainers.json");
-  std::string text;
-  Json doc = Json::object();
-  if (!read_file(path, text)) {
-    log_warning(strf("Table des dresseurs introuvable (%s) : aucun dresseur.", path.c_str()));
-  } else if (auto parsed = parse_json(text); !parsed || !parsed->is_object()) {
-    log_warning(strf("Table des dresseurs illisible (%s) : aucun dresseur.", path.c_str()));
-  } else {
-    doc = std::move(*parsed);
-  }
-  auto table = std::make_shared<const TrainerBalance>(from_dict(doc));
-  loaded.emplace(resources, table);
-  return table;
+  return load_table_once<TrainerBalance>(resources, "balance/trainers.json", "Table des dresseurs",
+                                         "aucun dresseur");
 }
 
 }  // namespace tolvary
