@@ -28,10 +28,7 @@ TrainerRecord TrainerRecord::from_dict(const Json& record) {
     t.team.emplace_back(species, static_cast<int>(to_int(entry[1], 1, 1, LEVEL_MAX)));
   }
   t.after = read_text(record, "after");
-  for (const auto& [item, count] : read_object(record, "reward").items()) {
-    const int64_t n = to_int(count, 0, 0, COUNT_MAX);
-    if (!item.empty() && n > 0) t.reward[item] = static_cast<int>(n);
-  }
+  t.reward = read_item_counts(read_object(record, "reward"));
   t.experience = static_cast<int>(read_int(record, "experience", 0, 0, COUNT_MAX));
   t.location = read_text(record, "location", "village");
   if (t.location.empty()) t.location = "village";

@@ -12,6 +12,7 @@
 
 #include "base/json.h"
 #include "base/paths.h"
+#include "rules/items/economy_balance.h"
 
 namespace tolvary {
 
@@ -23,8 +24,8 @@ struct TrainerRecord {
   std::string npc;    // the villager who offers the duel
   std::vector<std::pair<std::string, int>> team;  // [species id, level], in order
   std::string after;  // trainer to beat first, "" for none
-  std::map<std::string, int> reward;  // bag items of the daily reward
-  int experience = 0;                 // for each participant that did not faint, with the reward
+  ItemCounts reward;  // bag items of the daily reward
+  int experience = 0;  // for each participant that did not faint, with the reward
   std::string location = "village";  // where the duel may be started online
 
   // Tolerant reading; malformed team and reward entries are skipped.

@@ -28,7 +28,7 @@ TEST(TrainerBalance, TolerantReading) {
   ASSERT_TRUE(a);
   EXPECT_EQ(a->team, (std::vector<std::pair<std::string, int>>{
                          {"mochi", 3}, {"bourgeon", 7}, {"shibou", 100}, {"roussin", 1}}));
-  EXPECT_EQ(a->reward, (std::map<std::string, int>{{"friandise", 2}}));
+  EXPECT_EQ(a->reward, (ItemCounts{{"friandise", 2}}));
   EXPECT_EQ(a->experience, 0);
   EXPECT_EQ(a->location, "village");
   EXPECT_EQ(a->after, "");
