@@ -43,9 +43,8 @@ std::string next_action(const BattleEngine& e, int step) {
 static void BM_BattleTrainerDuels(benchmark::State& state) {
   const auto catalog = SpeciesCatalog::load();
   const auto balance = CreatureBalance::load();
-  const std::vector<CreatureState> team = {member("lumeli", "Lumi", 240),
-                                           member("vulpyr", "Vulpi", 135),
-                                           member("mochi", "Mochi", 60)};
+  const std::vector<CreatureState> team = {
+      member("lumeli", "Lumi", 240), member("vulpyr", "Vulpi", 135), member("mochi", "Mochi", 60)};
   const std::vector<std::pair<std::string, int>> trainer = {
       {"brumousse", 6}, {"coassin", 6}, {"libelune", 7}};
   int64_t turns = 0;

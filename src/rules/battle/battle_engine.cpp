@@ -210,10 +210,8 @@ std::vector<std::string> BattleEngine::_play_turn_v1(std::string_view action) {
   std::vector<std::string> lines;
   const bool enemy_leads = enemy_first(action, enemy_action);
   const std::pair<Side, std::string> order[2] = {
-      {enemy_leads ? Side::ENEMY : Side::PLAYER,
-       enemy_leads ? enemy_action : std::string(action)},
-      {enemy_leads ? Side::PLAYER : Side::ENEMY,
-       enemy_leads ? std::string(action) : enemy_action}};
+      {enemy_leads ? Side::ENEMY : Side::PLAYER, enemy_leads ? enemy_action : std::string(action)},
+      {enemy_leads ? Side::PLAYER : Side::ENEMY, enemy_leads ? std::string(action) : enemy_action}};
   for (const auto& [side, act] : order) {
     if (!is_over()) basic_action(side, act, lines);
   }
@@ -369,8 +367,8 @@ void BattleEngine::act_v2(Side side, std::string_view action, std::vector<std::s
       }
     }
   } else if (m.kind == "heal") {
-    const int amount = std::max(1, static_cast<int>(std::clamp(
-                                       std::round(actor.max_hp * m.amount), -1e9, 1e9)));
+    const int amount =
+        std::max(1, static_cast<int>(std::clamp(std::round(actor.max_hp * m.amount), -1e9, 1e9)));
     actor.hp = static_cast<int>(std::min<int64_t>(actor.max_hp, int64_t{actor.hp} + amount));
     std::string line = strf("%s utilise %s : +%d PV.", actor.name.c_str(), name.c_str(), amount);
     if (m.effect == "cure" && !actor.status.empty()) {
@@ -437,8 +435,8 @@ void BattleEngine::move_hit(Side side, const MoveRecord& m, std::vector<std::str
   }
   const int amount = take_damage(target, damage);
   const std::string name = m.name.empty() ? "?" : m.name;
-  std::string line = strf("%s utilise %s : %d dégâts.%s", actor.name.c_str(), name.c_str(), amount,
-                          notes.c_str());
+  std::string line =
+      strf("%s utilise %s : %d dégâts.%s", actor.name.c_str(), name.c_str(), amount, notes.c_str());
   knock_out_line(side, target, line);
   lines.push_back(std::move(line));
 }

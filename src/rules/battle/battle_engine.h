@@ -41,8 +41,8 @@ class BattleEngine {
   static constexpr std::array<std::string_view, 5> ACTIONS = {"attack", "protect", "talent",
                                                               "soothe", "retreat"};
   // Button labels, in the order of ACTIONS.
-  static constexpr std::array<std::string_view, 5> ACTION_NAMES = {
-      "Attaque", "Protection", "Talent", "Apaiser", "Retraite"};
+  static constexpr std::array<std::string_view, 5> ACTION_NAMES = {"Attaque", "Protection",
+                                                                   "Talent", "Apaiser", "Retraite"};
   // Turn-order priority of the basic actions; every other action has 0.
   static constexpr std::array<std::pair<std::string_view, int>, 2> PRIORITY = {
       {{"retreat", 2}, {"protect", 1}}};
@@ -77,14 +77,12 @@ class BattleEngine {
                                             const CreatureBalance& balance);
   static std::unique_ptr<BattleEngine> against_wild_team(
       const std::vector<CreatureState>& team, const SpeciesData& wild,
-      const SpeciesCatalog& catalog, std::shared_ptr<const CreatureBalance> balance,
-      uint32_t seed);
+      const SpeciesCatalog& catalog, std::shared_ptr<const CreatureBalance> balance, uint32_t seed);
   // trainer_team: [species id, level] entries; entries of an unknown species are left out.
   static std::unique_ptr<BattleEngine> against_trainer(
       const std::vector<CreatureState>& team,
-      const std::vector<std::pair<std::string, int>>& trainer_team,
-      const std::string& trainer_name, const SpeciesCatalog& catalog,
-      std::shared_ptr<const CreatureBalance> balance, uint32_t seed);
+      const std::vector<std::pair<std::string, int>>& trainer_team, const std::string& trainer_name,
+      const SpeciesCatalog& catalog, std::shared_ptr<const CreatureBalance> balance, uint32_t seed);
   static std::unique_ptr<BattleEngine> against_player(
       const std::vector<CreatureState>& team_a, const std::vector<CreatureState>& team_b,
       const std::string& name_a, const std::string& name_b, const SpeciesCatalog& catalog,

@@ -48,7 +48,8 @@ std::vector<Fighter> BattleEngine::team_fighters(const std::vector<CreatureState
     const double health = std::isnan(c.health) ? 0.0 : c.health / 100.0;
     const double share = std::min(std::max(health, balance.battle_min_hp_ratio), 1.0);
     const double hp = std::round(f.max_hp * share);
-    f.hp = std::isnan(hp) ? 1 : static_cast<int>(std::clamp(hp, 1.0, static_cast<double>(f.max_hp)));
+    f.hp =
+        std::isnan(hp) ? 1 : static_cast<int>(std::clamp(hp, 1.0, static_cast<double>(f.max_hp)));
     out.push_back(std::move(f));
   }
   return out;
@@ -71,9 +72,8 @@ std::unique_ptr<BattleEngine> BattleEngine::against_wild(
 }
 
 std::unique_ptr<BattleEngine> BattleEngine::against_wild_team(
-    const std::vector<CreatureState>& team, const SpeciesData& wild,
-    const SpeciesCatalog& catalog, std::shared_ptr<const CreatureBalance> balance,
-    uint32_t seed) {
+    const std::vector<CreatureState>& team, const SpeciesData& wild, const SpeciesCatalog& catalog,
+    std::shared_ptr<const CreatureBalance> balance, uint32_t seed) {
   auto e = std::make_unique<BattleEngine>(std::move(balance), seed, RULES_LATEST);
   const CreatureBalance& b = *e->balance;
   e->party = team_fighters(team, catalog, b);
@@ -87,9 +87,8 @@ std::unique_ptr<BattleEngine> BattleEngine::against_wild_team(
 
 std::unique_ptr<BattleEngine> BattleEngine::against_trainer(
     const std::vector<CreatureState>& team,
-    const std::vector<std::pair<std::string, int>>& trainer_team,
-    const std::string& trainer_name, const SpeciesCatalog& catalog,
-    std::shared_ptr<const CreatureBalance> balance, uint32_t seed) {
+    const std::vector<std::pair<std::string, int>>& trainer_team, const std::string& trainer_name,
+    const SpeciesCatalog& catalog, std::shared_ptr<const CreatureBalance> balance, uint32_t seed) {
   const SpeciesData* first = nullptr;
   for (const auto& [id, level] : trainer_team) {
     if ((first = catalog.by_id(id))) break;

@@ -21,7 +21,8 @@ Fighter BattleEngine::make_fighter(const SpeciesData& species, Stage stage, doub
   double factor = 1.0;
   const auto& stages = balance.battle_stage_factor;
   if (!stages.empty()) {
-    const size_t i = std::min(static_cast<size_t>(std::max(0, stage_index(stage))), stages.size() - 1);
+    const size_t i =
+        std::min(static_cast<size_t>(std::max(0, stage_index(stage))), stages.size() - 1);
     factor = stages[i];
   }
   const double k = factor * (1.0 + balance.level_stat_bonus * (f.level - 1));

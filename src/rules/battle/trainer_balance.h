@@ -23,9 +23,9 @@ struct TrainerRecord {
   std::string lose;   // dialogue after any other outcome
   std::string npc;    // the villager who offers the duel
   std::vector<std::pair<std::string, int>> team;  // [species id, level], in order
-  std::string after;  // trainer to beat first, "" for none
-  ItemCounts reward;  // bag items of the daily reward
-  int experience = 0;  // for each participant that did not faint, with the reward
+  std::string after;                              // trainer to beat first, "" for none
+  ItemCounts reward;                              // bag items of the daily reward
+  int experience = 0;                // for each participant that did not faint, with the reward
   std::string location = "village";  // where the duel may be started online
 
   // Tolerant reading; malformed team and reward entries are skipped.

@@ -89,9 +89,8 @@ void GameState::_announce_levels(const CreaturePtr& creature, int level_before) 
       const int needed = sp->move_level(i);
       if (needed <= level_before || needed > level) continue;
       const auto m = tables.balance->moves.find(sp->moves[i]);
-      learned.push_back(m != tables.balance->moves.end() && !m->second.name.empty()
-                            ? m->second.name
-                            : sp->moves[i]);
+      learned.push_back(m != tables.balance->moves.end() && !m->second.name.empty() ? m->second.name
+                                                                                    : sp->moves[i]);
     }
   }
   creature_leveled.emit(creature, level, learned);

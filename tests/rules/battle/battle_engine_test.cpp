@@ -53,12 +53,11 @@ TEST(BattleTables, MakeFighterByStageAndLevel) {
     size_t moves;
   };
   const Case cases[] = {
-      {Stage::EGG, 1, 25, 5.0, 2},         // 0.5
-      {Stage::BABY, 1, 30, 6.0, 2},        // 0.6
-      {Stage::JUVENILE, 6, 45, 9.0, 4},    // 0.75 x 1.2
-      {Stage::ADOLESCENT, 3, 49, 9.72, 3}, // 0.9 x 1.08 = 48.6 hp
-      {Stage::ADULT, 1, 50, 10.0, 2},
-      {Stage::ADULT, 0, 50, 10.0, 2},  // level at least 1
+      {Stage::EGG, 1, 25, 5.0, 2},                                          // 0.5
+      {Stage::BABY, 1, 30, 6.0, 2},                                         // 0.6
+      {Stage::JUVENILE, 6, 45, 9.0, 4},                                     // 0.75 x 1.2
+      {Stage::ADOLESCENT, 3, 49, 9.72, 3},                                  // 0.9 x 1.08 = 48.6 hp
+      {Stage::ADULT, 1, 50, 10.0, 2},      {Stage::ADULT, 0, 50, 10.0, 2},  // level at least 1
   };
   for (const auto& c : cases) {
     const Fighter f = BattleEngine::make_fighter(sp, c.stage, 55.0, balance, "", c.level);

@@ -55,10 +55,9 @@ inline SpeciesData battle_species(const std::string& id, const std::string& name
 }
 
 inline std::shared_ptr<SpeciesCatalog> battle_catalog() {
-  return std::make_shared<SpeciesCatalog>(
-      std::vector<SpeciesData>{battle_species("braisou", "Braisou", "Feu"),
-                               battle_species("feuillu", "Feuillu", "Nature"),
-                               battle_species("goutte", "Goutte", "Eau")});
+  return std::make_shared<SpeciesCatalog>(std::vector<SpeciesData>{
+      battle_species("braisou", "Braisou", "Feu"), battle_species("feuillu", "Feuillu", "Nature"),
+      battle_species("goutte", "Goutte", "Eau")});
 }
 
 // A hatched adult of that species with full health.

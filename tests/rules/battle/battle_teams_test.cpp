@@ -73,8 +73,8 @@ TEST(BattleFactories, WildTeamMatchesTheFirstMemberAndTrainerTeamsAreAdults) {
   auto team = t.team({"Braise", "Tison"});
   team[0].life_stage = Stage::JUVENILE;
   team[0].experience = 60;  // level 3
-  auto e = BattleEngine::against_wild_team(team, *t.catalog->by_id("feuillu"), *t.catalog,
-                                           t.balance, 8);
+  auto e =
+      BattleEngine::against_wild_team(team, *t.catalog->by_id("feuillu"), *t.catalog, t.balance, 8);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->rules, BattleEngine::RULES_LATEST);
   EXPECT_EQ(e->party.size(), 2u);
@@ -185,8 +185,8 @@ TEST(BattleTeams, VoluntarySwitchLetsTheEnemyActAndLeavesTheLimitToTheNextTurn) 
 
 TEST(BattleTeams, TrainerSendsItsNextCreatureThenLoses) {
   const Teams t;
-  auto e = BattleEngine::against_trainer(t.team({"Braise"}), {{"goutte", 2}, {"feuillu", 2}},
-                                         "Tim", *t.catalog, t.balance, 4);
+  auto e = BattleEngine::against_trainer(t.team({"Braise"}), {{"goutte", 2}, {"feuillu", 2}}, "Tim",
+                                         *t.catalog, t.balance, 4);
   ASSERT_TRUE(e);
   make_tough(e->player());
   doom(e->enemy());
@@ -209,8 +209,8 @@ TEST(BattleDuels, DuplicateNamesTakeTheirPlayersName) {
   EXPECT_EQ(e->enemy_party[1].name, "Pluie");
   EXPECT_TRUE(e->pvp);
   EXPECT_TRUE(e->is_duel());
-  auto unnamed = BattleEngine::against_player(t.team({"A"}), t.team({"B"}), "", "", *t.catalog,
-                                              t.balance, 1);
+  auto unnamed =
+      BattleEngine::against_player(t.team({"A"}), t.team({"B"}), "", "", *t.catalog, t.balance, 1);
   EXPECT_EQ(unnamed->player_name, "?");
   EXPECT_EQ(unnamed->trainer_name, "?");
 }
@@ -308,7 +308,8 @@ TEST(BattleDuels, FlippedViewPlaysTheSameLines) {
   EXPECT_TRUE(has(" envoie "));
   EXPECT_TRUE(b.flipped);
   EXPECT_EQ(b.player().name, a->enemy().name);
-  const std::string mirrored =
-      a->result == "victory" ? "defeat" : a->result == "defeat" ? "victory" : a->result;
+  const std::string mirrored = a->result == "victory"  ? "defeat"
+                               : a->result == "defeat" ? "victory"
+                                                       : a->result;
   EXPECT_EQ(b.result, mirrored);
 }

@@ -100,7 +100,8 @@ TEST(GameStateBattle, OutcomeChangesNeedsAndExperienceOfEachParticipant) {
   const int64_t saves = f.game->saves_done;
   int changed = 0;
   f.game->companion_changed.connect([&] { ++changed; });
-  f.game->apply_battle_outcome("victory", {f.game->companion->creature_uuid, "inconnu", a->creature_uuid},
+  f.game->apply_battle_outcome("victory",
+                               {f.game->companion->creature_uuid, "inconnu", a->creature_uuid},
                                {a->creature_uuid});
   EXPECT_EQ(f.game->companion->energy, 5.0);
   EXPECT_EQ(f.game->companion->trust, 100.0);
