@@ -18,6 +18,13 @@ int add_experience(int experience, int64_t gain) {
   return static_cast<int>(std::clamp<int64_t>(sum, 0, std::numeric_limits<int>::max()));
 }
 
+// Battles without a participant list are the companion's alone.
+std::vector<std::string> participants_or(const std::vector<std::string>& participants,
+                                         const CreaturePtr& companion) {
+  if (!participants.empty() || !companion) return participants;
+  return {companion->creature_uuid};
+}
+
 }  // namespace
 
 std::string GameState::fight_block_reason(const CreatureState& creature) const {
@@ -56,9 +63,7 @@ void GameState::apply_battle_outcome(const std::string& outcome,
   if (outcome == "victory" || outcome == "pacified") quest_event("win");
   if (outcome == "pacified") quest_event("pacify");
   const CreatureBalance& bal = *tables.balance;
-  const std::vector<std::string> who =
-      participants.empty() ? std::vector<std::string>{companion->creature_uuid} : participants;
-  for (const auto& uuid : who) {
+  for (const auto& uuid : participants_or(participants, companion)) {
     const CreaturePtr c = find_creature(uuid);
     if (!c) continue;
     const int before = CreatureSim::level_for(c->experience, bal);
