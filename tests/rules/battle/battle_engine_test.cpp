@@ -12,10 +12,7 @@ using namespace tolvary::testing;
 
 namespace {
 
-struct Wild {
-  std::shared_ptr<CreatureBalance> balance = battle_balance();
-  std::shared_ptr<SpeciesCatalog> catalog = battle_catalog();
-
+struct Wild : BattleWorld {
   // "Braise" (a Feu creature, trust 40) against a wild Feuillu (Nature).
   std::unique_ptr<BattleEngine> engine(int rules, uint32_t seed) const {
     return BattleEngine::against_wild(battle_creature("braisou", "Braise", "u-1"),

@@ -60,6 +60,12 @@ inline std::shared_ptr<SpeciesCatalog> battle_catalog() {
       battle_species("goutte", "Goutte", "Eau")});
 }
 
+// The tables every battle test builds its engines from.
+struct BattleWorld {
+  std::shared_ptr<CreatureBalance> balance = battle_balance();
+  std::shared_ptr<SpeciesCatalog> catalog = battle_catalog();
+};
+
 // A hatched adult of that species with full health.
 inline CreatureState battle_creature(const std::string& species, const std::string& nickname,
                                      const std::string& uuid) {

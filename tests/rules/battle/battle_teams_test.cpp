@@ -10,10 +10,7 @@ using namespace tolvary::testing;
 
 namespace {
 
-struct Teams {
-  std::shared_ptr<CreatureBalance> balance = battle_balance();
-  std::shared_ptr<SpeciesCatalog> catalog = battle_catalog();
-
+struct Teams : BattleWorld {
   std::vector<CreatureState> team(const std::vector<std::string>& nicknames,
                                   const std::string& species = "braisou") const {
     std::vector<CreatureState> out;
