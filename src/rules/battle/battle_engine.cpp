@@ -35,9 +35,15 @@ const MoveRecord* BattleEngine::move(std::string_view id) const {
 
 int BattleEngine::parse_switch(std::string_view action) {
   if (!starts_with(action, SWITCH_PREFIX)) return -1;
-  long long n = -1;
-  if (!parse_int(action.substr(SWITCH_PREFIX.size()), n) || n < 0 || n > 1'000'000) return -1;
-  return static_cast<int>(n);
+  const std::string_view digits = action.substr(SWITCH_PREFIX.size());
+  // Plain digits only: no sign, no spaces, nothing a party could be that long.
+  if (digits.empty() || digits.size() > 6) return -1;
+  int n = 0;
+  for (const char ch : digits) {
+    if (ch < '0' || ch > '9') return -1;
+    n = n * 10 + (ch - '0');
+  }
+  return n;
 }
 
 std::vector<int> BattleEngine::alive_indices(bool exclude_active) const {

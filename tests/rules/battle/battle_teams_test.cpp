@@ -137,7 +137,8 @@ TEST(BattleTeams, KnockOutWithMembersLeftAwaitsAReplacement) {
   EXPECT_FALSE(e->is_over());
   EXPECT_EQ(e->knocked_out, std::vector<int>{0});
   EXPECT_EQ(e->alive_indices(), (std::vector<int>{1, 2}));
-  for (const char* a : {"attack", "protect", "move:coup", "switch:0", "switch:3", "switch:x"}) {
+  for (const char* a : {"attack", "protect", "move:coup", "switch:0", "switch:3", "switch:x",
+                        "switch: 2", "switch:+2"}) {
     EXPECT_FALSE(e->is_valid_action(a)) << a;
   }
   EXPECT_TRUE(e->is_valid_action("switch:2"));
