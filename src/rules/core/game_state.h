@@ -283,6 +283,12 @@ class GameState {
   const TrainerBalance& _tdefs();
   std::string duel_block_reason(const std::string& trainer_id);
   bool duel_reward_available(const std::string& trainer_id) const;
+  // The end of a trainer duel: on the first victory of the UTC day over that trainer, its
+  // items, "pieces" (coins outside the daily cap) and experience for those who did not faint;
+  // then apply_battle_outcome in every case. Answers what was given ({} when nothing).
+  ItemCounts finish_duel(const std::string& trainer_id, const std::string& outcome,
+                         const std::vector<std::string>& participants,
+                         const std::vector<std::string>& fainted);
 
  private:
   const SpeciesData* species_of(const CreatureState& creature) const;

@@ -122,4 +122,30 @@ bool GameState::duel_reward_available(const std::string& trainer_id) const {
   return (it == duels.end() ? -1 : it->second) != today();
 }
 
+ItemCounts GameState::finish_duel(const std::string& trainer_id, const std::string& outcome,
+                                  const std::vector<std::string>& participants,
+                                  const std::vector<std::string>& fainted) {
+  ItemCounts reward;
+  const TrainerRecord* t = _tdefs().by_id(trainer_id);
+  if (outcome == "victory" && t && duel_reward_available(trainer_id)) {
+    reward = t->reward;
+    for (const auto& [item, n] : reward) inventory.add(item, n);
+    // Outside the daily cap of care coins.
+    reward["pieces"] = earn_coins(_hdefs().minigame_coins, false);
+    const CreatureBalance& bal = *tables.balance;
+    for (const auto& uuid : participants_or(participants, companion)) {
+      const CreaturePtr c = find_creature(uuid);
+      if (!c || listed(fainted, uuid)) continue;
+      const int before = CreatureSim::level_for(c->experience, bal);
+      c->experience = add_experience(c->experience, t->experience);
+      _announce_levels(c, before);
+    }
+    duels[trainer_id] = today();
+    quest_event("duel", trainer_id);
+    inventory_changed.emit();
+  }
+  apply_battle_outcome(outcome, participants, fainted);
+  return reward;
+}
+
 }  // namespace tolvary

@@ -160,3 +160,52 @@ TEST(GameStateBattle, DuelBlockReasons) {
   EXPECT_FALSE(f.game->duel_reward_available("first"));
   EXPECT_TRUE(f.game->duel_reward_available("second"));
 }
+
+TEST(GameStateBattle, FinishDuelRewardsOncePerDayOutsideTheCoinCap) {
+  BattleGame f;
+  auto a = f.member("Aqua");
+  auto fallen = f.member("Brume");
+  const std::string lead = f.game->companion->creature_uuid;
+  // Care coins of the day already at the cap: the duel's coins still come.
+  f.game->earn_coins(f.game->_hdefs().daily_coin_cap, true);
+  const int64_t coins = f.game->coins();
+  const int64_t treats = f.game->inventory.count("friandise");
+  std::vector<std::string> heard;
+  f.game->inventory_changed.connect([&] { heard.push_back("inventory"); });
+  f.game->companion_changed.connect([&] { heard.push_back("companion"); });
+  const int64_t saves = f.game->saves_done;
+
+  const ItemCounts reward = f.game->finish_duel(
+      "first", "victory", {lead, a->creature_uuid, fallen->creature_uuid}, {fallen->creature_uuid});
+  EXPECT_EQ(reward, (ItemCounts{{"friandise", 2}, {"pieces", 10}}));
+  EXPECT_EQ(f.game->inventory.count("friandise"), treats + 2);
+  EXPECT_EQ(f.game->coins(), coins + 10);
+  EXPECT_EQ(f.game->duels.at("first"), f.game->today());
+  // Trainer experience (40) for those who stood, then the outcome's: victory 20, defeat 5.
+  EXPECT_EQ(f.game->companion->experience, 60);
+  EXPECT_EQ(a->experience, 60);
+  EXPECT_EQ(fallen->experience, 5);
+  EXPECT_EQ(heard, (std::vector<std::string>{"inventory", "companion"}));
+  EXPECT_EQ(f.game->saves_done, saves + 1);
+  EXPECT_EQ(f.game->duel_block_reason("second"), "");
+
+  // Again the same day: nothing given, the outcome still applies.
+  EXPECT_TRUE(f.game->finish_duel("first", "victory", {lead}, {}).empty());
+  EXPECT_EQ(f.game->coins(), coins + 10);
+  EXPECT_EQ(f.game->inventory.count("friandise"), treats + 2);
+  EXPECT_EQ(f.game->companion->experience, 80);
+  // The next day the reward is back.
+  f.t += 86400.0;
+  EXPECT_EQ(f.game->finish_duel("first", "victory", {lead}, {}).at("pieces"), 10);
+}
+
+TEST(GameStateBattle, FinishDuelWithoutAWinOrATrainerOnlyAppliesTheOutcome) {
+  BattleGame f;
+  const std::string lead = f.game->companion->creature_uuid;
+  EXPECT_TRUE(f.game->finish_duel("first", "defeat", {lead}, {}).empty());
+  EXPECT_EQ(f.game->companion->experience, 5);
+  EXPECT_TRUE(f.game->duels.empty());
+  EXPECT_TRUE(f.game->finish_duel("personne", "victory", {lead}, {}).empty());
+  EXPECT_EQ(f.game->companion->experience, 25);
+  EXPECT_TRUE(f.game->duels.empty());
+}
