@@ -65,6 +65,12 @@ TEST(Json, WritersSortKeysTabsAndNeverThrow) {
   EXPECT_NO_THROW(compact_text(bad));
   EXPECT_FALSE(parse_json("{\"a\": ").has_value());
   EXPECT_FALSE(parse_json("").has_value());
+  // Deep nesting is refused before anything is built (a copy would exhaust the stack).
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  EXPECT_FALSE(parse_json(deep).has_value());
+  const std::string ok = std::string(JSON_MAX_DEPTH, '[') + std::string(JSON_MAX_DEPTH, ']');
+  EXPECT_TRUE(parse_json(ok).has_value());
+  EXPECT_TRUE(parse_json(R"({"t": "[[[[[[[[\"[[["})", 2).has_value());
 }
 
 TEST(Strings, Utf8AndParsing) {
