@@ -19,24 +19,10 @@ const SpeciesData* species_by_id(const GameState& g, const std::string& id) {
 
 // --- the parts of the document kept in other areas' records -------------------------------
 
-Json inventory_dict(const GameState& g) { return g.save_passthrough["inventory"]; }
-Json quests_dict(const GameState& g) { return g.save_passthrough["quests"]; }
 Json home_dict(const GameState& g) { return g.save_passthrough["home"]; }
-
-// The flag of a migrated document is consumed here: the kit is given once.
-void take_inventory(GameState& g, const Json& inventory) {
-  Json copy = inventory;
-  copy.erase("needs_starter_kit");
-  g.save_passthrough["inventory"] = std::move(copy);
-}
-void take_quests(GameState& g, const Json& quests) { g.save_passthrough["quests"] = quests; }
 void take_home(GameState& g, const Json& home) { g.save_passthrough["home"] = home; }
-void make_garden_complete(GameState&) {}
-void clear_records(GameState& g) {
-  take_inventory(g, Json::object());
-  take_quests(g, Json::object());
-  take_home(g, Json::object());
-}
+
+void make_garden_complete(GameState& g) { g.inventory.ensure_garden(g.economy(), g.now_utc()); }
 
 // --- plain conversions -------------------------------------------------------------------
 
@@ -77,14 +63,14 @@ std::vector<std::string> uuids_of(const std::vector<CreaturePtr>& creatures) {
 void take_records(GameState& g, const DecodedSave& d) {
   g.discovered_species = d.discovered;
   g.breeding_log = d.breeding_log;
-  take_quests(g, d.quests);
+  g.quests = QuestLog::from_dict(d.quests);
   g.lost = lost_from_json(d.lost);
   g.team = d.team;
   g.zones = d.zones;
   g.duels = d.duels;
   g.minigames = d.minigames;
   take_home(g, d.home);
-  take_inventory(g, d.inventory);
+  g.inventory = Inventory::from_dict(d.inventory);
 }
 
 // A genome that is not valid is drawn again from the uuid's hash: the same one at every load.
@@ -133,12 +119,12 @@ std::string GameState::export_save_text() const {
   for (const auto& [slot, element] : zones) zones_json[slot] = element;
   Json duels_json = Json::object();
   for (const auto& [trainer, day] : duels) duels_json[trainer] = day;
-  const Json extras = {{"quests", quests_dict(*this)}, {"lost", lost_to_json(lost)},
+  const Json extras = {{"quests", quests.to_dict()}, {"lost", lost_to_json(lost)},
                        {"team", team},                 {"zones", std::move(zones_json)},
                        {"duels", std::move(duels_json)}, {"minigames", minigames},
                        {"home", home_dict(*this)}};
   return SaveCodec::encode(companion.get(), clock_.offset_seconds, player_location, now_utc(),
-                           discovered_species, residents, breeding_log, inventory_dict(*this),
+                           discovered_species, residents, breeding_log, inventory.to_dict(),
                            extras);
 }
 
@@ -291,7 +277,9 @@ void GameState::reset_game() {
   discovered_species.clear();
   residents.clear();
   breeding_log = Json::array();
-  clear_records(*this);
+  inventory = Inventory{};
+  quests = QuestLog{};
+  take_home(*this, Json::object());
   lost.clear();
   team.clear();
   zones.clear();

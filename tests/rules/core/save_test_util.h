@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/json.h"
+#include "base/log.h"
 
 namespace tolvary::testing {
 
@@ -14,5 +16,19 @@ inline bool is_save_layout(const std::string& text) {
   return parsed && save_text(*parsed) == text && text.find("\n\t") != std::string::npos &&
          text.find("\n ") == std::string::npos;
 }
+
+// Collects the warnings logged while it lives.
+struct WarningLog {
+  std::vector<std::string> lines;
+  LogSink previous;
+  WarningLog() {
+    previous = set_log_sink([this](LogLevel level, const std::string& text) {
+      if (level == LogLevel::Warning) lines.push_back(text);
+    });
+  }
+  ~WarningLog() { set_log_sink(previous); }
+  WarningLog(const WarningLog&) = delete;
+  WarningLog& operator=(const WarningLog&) = delete;
+};
 
 }  // namespace tolvary::testing
