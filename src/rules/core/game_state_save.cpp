@@ -19,10 +19,16 @@ const SpeciesData* species_by_id(const GameState& g, const std::string& id) {
 
 // --- the parts of the document kept in other areas' records -------------------------------
 
-Json home_dict(const GameState& g) { return g.save_passthrough["home"]; }
-void take_home(GameState& g, const Json& home) { g.save_passthrough["home"] = home; }
+Json home_dict(const GameState& g) {
+  return read_object(g.save_passthrough, "home");
+}
+void take_home(GameState& g, const Json& home) {
+  g.save_passthrough["home"] = home;
+}
 
-void make_garden_complete(GameState& g) { g.inventory.ensure_garden(g.economy(), g.now_utc()); }
+void make_garden_complete(GameState& g) {
+  g.inventory.ensure_garden(g.economy(), g.now_utc());
+}
 
 // --- plain conversions -------------------------------------------------------------------
 
@@ -39,8 +45,8 @@ std::vector<LostEntry> lost_from_json(const Json& list) {
   std::vector<LostEntry> out;
   for (const auto& e : list) {
     if (!e.is_object()) continue;
-    out.push_back({read_text(e, "nickname", "?"), read_text(e, "species_id"),
-                   read_real(e, "utc", 0.0)});
+    out.push_back(
+        {read_text(e, "nickname", "?"), read_text(e, "species_id"), read_real(e, "utc", 0.0)});
   }
   if (out.size() > GameState::LOST_LOG_MAX) {
     out.erase(out.begin(), out.end() - static_cast<std::ptrdiff_t>(GameState::LOST_LOG_MAX));
@@ -119,10 +125,10 @@ std::string GameState::export_save_text() const {
   for (const auto& [slot, element] : zones) zones_json[slot] = element;
   Json duels_json = Json::object();
   for (const auto& [trainer, day] : duels) duels_json[trainer] = day;
-  const Json extras = {{"quests", quests.to_dict()}, {"lost", lost_to_json(lost)},
-                       {"team", team},                 {"zones", std::move(zones_json)},
-                       {"duels", std::move(duels_json)}, {"minigames", minigames},
-                       {"home", home_dict(*this)}};
+  const Json extras = {
+      {"quests", quests.to_dict()},     {"lost", lost_to_json(lost)},     {"team", team},
+      {"zones", std::move(zones_json)}, {"duels", std::move(duels_json)}, {"minigames", minigames},
+      {"home", home_dict(*this)}};
   return SaveCodec::encode(companion.get(), clock_.offset_seconds, player_location, now_utc(),
                            discovered_species, residents, breeding_log, inventory.to_dict(),
                            extras);

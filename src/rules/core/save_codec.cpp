@@ -88,8 +88,7 @@ std::string SaveCodec::encode(const CreatureState* companion, double clock_offse
                               const std::string& player_location, double saved_utc,
                               const std::vector<std::string>& discovered,
                               const std::vector<std::shared_ptr<CreatureState>>& residents,
-                              const Json& breeding_log, const Json& inventory,
-                              const Json& extras) {
+                              const Json& breeding_log, const Json& inventory, const Json& extras) {
   Json doc = Json::object();
   doc["save_version"] = VERSION;
   doc["saved_utc"] = saved_utc;

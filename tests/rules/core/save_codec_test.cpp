@@ -152,9 +152,9 @@ TEST(SaveCodecEncode, WritesAllSixteenKeysSortedWithTabs) {
   lead.creature_uuid = "c-1";
   lead.species_id = "lumeli";
   const Json extras = {{"team", Json::array({"r-1"})}, {"zones", Json::array()}, {"lost", 3}};
-  const std::string text =
-      SaveCodec::encode(&lead, 60.5, "mare", 1767258000.25, {"lumeli"}, {resident, nullptr},
-                        Json::array({Json{{"op_id", "b"}}}), Json{{"items", Json::object()}}, extras);
+  const std::string text = SaveCodec::encode(
+      &lead, 60.5, "mare", 1767258000.25, {"lumeli"}, {resident, nullptr},
+      Json::array({Json{{"op_id", "b"}}}), Json{{"items", Json::object()}}, extras);
   EXPECT_TRUE(is_save_layout(text));
   const Json doc = Json::parse(text);
   std::vector<std::string> keys;
@@ -195,9 +195,11 @@ TEST(SaveCodecHome, ReadHomeCleansEveryKey) {
   tricks["u01"] = Json{{"saut_perilleux_arriere", -5}, {"roule", "7"}};
   Json placed = Json::array({Json{{"id", std::string(40, 'p')}, {"x", 10.25}}, 3});
   for (int i = 0; i < 70; ++i) placed.push_back(Json{{"id", "pot"}, {"y", i}});
-  const Json raw = {{"coins", -5},       {"earned", 3.9}, {"tips", "2"},    {"day", 20450.7},
-                    {"gift_day", "x"},   {"tricks", tricks}, {"placed", placed},
-                    {"owned", Json{{"paquerettes", -2}, {std::string(40, 'o'), 3}}}};
+  const Json raw = {
+      {"coins", -5},      {"earned", 3.9},
+      {"tips", "2"},      {"day", 20450.7},
+      {"gift_day", "x"},  {"tricks", tricks},
+      {"placed", placed}, {"owned", Json{{"paquerettes", -2}, {std::string(40, 'o'), 3}}}};
   const Json home = SaveCodec::read_home(raw);
   EXPECT_EQ(home.size(), 10u);
   EXPECT_EQ(home["coins"], 0);
@@ -218,8 +220,8 @@ TEST(SaveCodecHome, ReadHomeCleansEveryKey) {
   EXPECT_EQ(home["owned"]["paquerettes"], 0);
   EXPECT_EQ(home["owned"][std::string(32, 'o')], 3);
   ASSERT_EQ(home["placed"].size(), 64u);
-  EXPECT_EQ(home["placed"][0], Json::parse(R"({"id": ")" + std::string(32, 'p') +
-                                           R"(", "x": 10.25, "y": 0.0})"));
+  EXPECT_EQ(home["placed"][0],
+            Json::parse(R"({"id": ")" + std::string(32, 'p') + R"(", "x": 10.25, "y": 0.0})"));
   EXPECT_EQ(home["placed"][1], Json::parse(R"({"id": "pot", "x": 0.0, "y": 0.0})"));
 }
 

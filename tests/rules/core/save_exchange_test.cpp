@@ -46,7 +46,8 @@ struct SavedGame : GameFixture {
     b = add_resident();
     for (const auto& r : game->residents) r->genome = Genetics::random_genome(&lumeli(), 1);
     game->team = {a->creature_uuid};
-    for (int i = 0; i < 20; ++i) game->lost.push_back({"ancien" + std::to_string(i), "bulle", 1.0 * i});
+    for (int i = 0; i < 20; ++i)
+      game->lost.push_back({"ancien" + std::to_string(i), "bulle", 1.0 * i});
     game->player_location = "mare";
     clock.offset_seconds = 500.0;
     game->save_game();
@@ -67,8 +68,13 @@ TEST(SaveImport, ABadDocumentChangesNothingNotEvenTheFile) {
   unknown["clock_offset_seconds"] = 9.0;
   Json bad_resident = g.document();
   bad_resident["residents"].push_back(Json{{"species_id", "bulle"}});
-  const std::string cases[] = {"", "[]", "{}", R"({"save_version": 12})", no_lead.dump(),
-                               unknown.dump(), bad_resident.dump()};
+  const std::string cases[] = {"",
+                               "[]",
+                               "{}",
+                               R"({"save_version": 12})",
+                               no_lead.dump(),
+                               unknown.dump(),
+                               bad_resident.dump()};
   SignalTrace trace(*g.game);
   for (const auto& text : cases) {
     SCOPED_TRACE(text.substr(0, 60));
@@ -140,10 +146,10 @@ TEST(SaveServer, MergeKeepsObjectsTakesServerValuesAndSignalsInOrder) {
 
   SignalTrace trace(*g.game);
   ASSERT_TRUE(g.game->apply_server_save(doc));
-  EXPECT_EQ(trace.seen, (std::vector<std::string>{
-                            "fled:?/bulle", "quests_changed", "team_changed", "residents_changed",
-                            "residents_changed", "home_changed", "inventory_changed",
-                            "companion_changed"}));
+  EXPECT_EQ(trace.seen,
+            (std::vector<std::string>{"fled:?/bulle", "quests_changed", "team_changed",
+                                      "residents_changed", "residents_changed", "home_changed",
+                                      "inventory_changed", "companion_changed"}));
   // Objects present on both sides stay in use, with the server's values.
   EXPECT_EQ(g.game->companion, lead);
   EXPECT_EQ(lead->hunger, 12.5);
@@ -166,8 +172,8 @@ TEST(SaveServer, MergeKeepsObjectsTakesServerValuesAndSignalsInOrder) {
   // The same document again: nothing new to tell beyond the three signals always sent.
   trace.seen.clear();
   ASSERT_TRUE(g.game->apply_server_save(doc));
-  EXPECT_EQ(trace.seen, (std::vector<std::string>{"quests_changed", "inventory_changed",
-                                                  "companion_changed"}));
+  EXPECT_EQ(trace.seen,
+            (std::vector<std::string>{"quests_changed", "inventory_changed", "companion_changed"}));
 
   // A new lead: a former resident keeps its object as the companion.
   doc["companion"] = res_b;
@@ -175,9 +181,9 @@ TEST(SaveServer, MergeKeepsObjectsTakesServerValuesAndSignalsInOrder) {
   trace.seen.clear();
   ASSERT_TRUE(g.game->apply_server_save(doc));
   EXPECT_EQ(g.game->companion, g.b);
-  EXPECT_EQ(trace.seen, (std::vector<std::string>{"quests_changed", "companion_adopted",
-                                                  "residents_changed", "inventory_changed",
-                                                  "companion_changed"}));
+  EXPECT_EQ(trace.seen,
+            (std::vector<std::string>{"quests_changed", "companion_adopted", "residents_changed",
+                                      "inventory_changed", "companion_changed"}));
 }
 
 TEST(SaveServer, RefusedDocumentsChangeNothing) {

@@ -46,7 +46,8 @@ TEST(SaveLoad, UnreadableSavesAreSetAsideWithTheirWarning) {
       {"[]", "Sauvegarde illisible, conservée dans %s."},
       {"{}", "Sauvegarde version inconnue (0), conservée dans %s."},
       {R"({"save_version": 12})", "Sauvegarde version inconnue (12), conservée dans %s."},
-      {document(Json{{"species_id", "lumeli"}}), "Sauvegarde compagnon invalide, conservée dans %s."},
+      {document(Json{{"species_id", "lumeli"}}),
+       "Sauvegarde compagnon invalide, conservée dans %s."},
       {document(record("c-1", "lumeli", nullptr),
                 Json{{"residents", Json::array({Json{{"creature_uuid", "r-1"}}})}}),
        "Sauvegarde résident invalide, conservée dans %s."},
@@ -72,13 +73,13 @@ TEST(SaveLoad, UnreadableSavesAreSetAsideWithTheirWarning) {
 TEST(SaveLoad, UnknownCompanionSpeciesKeepsWhatWasAppliedBeforeIt) {
   GameFixture f;
   const SpeciesData* bulle = f.game->tables.species->by_id("bulle");
-  ASSERT_EQ(write_file_whole(
-                f.game->save_path,
-                document(record("c-1", "dragon", nullptr),
-                         Json{{"residents", Json::array({record("r-1", "bulle", bulle)})},
-                              {"inventory", Json{{"items", Json{{"carotte", 4}}}}},
-                              {"clock_offset_seconds", 60}})),
-            "");
+  ASSERT_EQ(
+      write_file_whole(f.game->save_path,
+                       document(record("c-1", "dragon", nullptr),
+                                Json{{"residents", Json::array({record("r-1", "bulle", bulle)})},
+                                     {"inventory", Json{{"items", Json{{"carotte", 4}}}}},
+                                     {"clock_offset_seconds", 60}})),
+      "");
   WarningLog log;
   EXPECT_FALSE(f.game->load_game());
   EXPECT_FALSE(f.game->has_companion());
@@ -235,8 +236,8 @@ TEST(SaveWrite, AWriteThatFailsHalfWayKeepsThePreviousSave) {
   EXPECT_EQ(read_all(f.game->save_path), old_text);
   EXPECT_FALSE(file_exists(f.game->save_path + ".tmp"));
   ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(log.lines[0], "Sauvegarde impossible : Écriture de " + f.game->save_path +
-                              " impossible.");
+  EXPECT_EQ(log.lines[0],
+            "Sauvegarde impossible : Écriture de " + f.game->save_path + " impossible.");
 
   // The next save goes through again.
   EXPECT_TRUE(f.game->save_game());
