@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "rules/creature/creature_sim.h"
 #include "rules/creature/creature_state.h"
 #include "rules/creature/species_data.h"
+#include "rules/home/home_balance.h"
+#include "rules/home/home_record.h"
 #include "rules/items/inventory.h"
 #include "rules/quests/quest_log.h"
 
@@ -193,8 +196,53 @@ class GameState {
   ItemCounts claim_quest(const std::string& id);
 
   // --- wild creatures and taming ---------------------------------------------------------
+  // A capacity above 0 reached by the residents (eggs count, the companion does not).
+  bool refuge_full() const;
+  // Takes a creature in as an adult resident: the given genome when valid, else one seeded by
+  // the new uuid; a non-empty origin becomes its birth record. Joins the team when there is
+  // room. Sends "tame", saves, emits creature_tamed. None for an unknown species or a full
+  // refuge.
+  CreaturePtr tame(const std::string& species_id, const Json& genome = Json::object(),
+                   const Json& origin = Json::object());
+  // Residents of that species.
+  int count_tamed(std::string_view species_id) const;
+  bool is_discovered(std::string_view species_id) const;
+  // True when newly discovered: sends "discover", saves, emits species_discovered.
+  bool discover(const std::string& species_id);
 
   // --- pet home --------------------------------------------------------------------------
+  static constexpr double TRICK_PRACTICE_SECONDS = 1.5;
+  // None until first needed: _home() then makes a new one.
+  std::optional<HomeRecord> home;
+  // The home table: tables.home_defs, loaded from tables.resources on first use when none was
+  // handed in.
+  const HomeBalance& _hdefs();
+  HomeRecord new_home();
+  HomeRecord& _home();
+  int64_t coins();
+  // Coins actually added: capped ones within the daily cap. Emits home_changed when any were
+  // added; does not save (its callers do).
+  int64_t earn_coins(int64_t n, bool capped = true);
+  int64_t owned_count(std::string_view decor_id);
+  int64_t placed_count(std::string_view decor_id);
+  std::string buy_decor(const std::string& decor_id);
+  // The zone test uses the point as given; the stored point is snapped to 0.5.
+  std::string place_decor(const std::string& decor_id, double x, double y);
+  std::string move_decor(int64_t index, double x, double y);
+  std::string store_decor(int64_t index);
+  int64_t trick_level(std::string_view uuid, std::string_view trick);
+  // {"ok", "message", "level", "learned"}; a practice within TRICK_PRACTICE_SECONDS of the
+  // creature's last one is refused with an empty message.
+  Json practice_trick(const std::string& uuid, const std::string& trick);
+  bool gift_available();
+  int64_t tips_left();
+  // kind "daily" or "visitor": {"ok", "message", "coins"}.
+  Json claim_gift(const std::string& kind);
+  // Catalogue species with a visitor kit, in catalogue order.
+  std::vector<const SpeciesData*> visitor_species() const;
+  bool adoption_available();
+  // {"ok", "message", "uuid"}: the visitor joins as a baby, once per UTC day.
+  Json adopt_visitor(const std::string& species_id);
 
   // --- minigames -------------------------------------------------------------------------
 
