@@ -152,9 +152,6 @@ class GameState {
   bool apply_server_companion(const Json& record);
   // A new game: the save file is deleted and a starter is asked for.
   void reset_game();
-  // Document keys whose typed fields live elsewhere ("home"), carried as they were read until
-  // those fields exist.
-  Json save_passthrough = Json{{"home", Json::object()}};
 
   // --- companion, team, refuge and care --------------------------------------------------
   bool adopt(const std::string& species_id);

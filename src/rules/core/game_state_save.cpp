@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "base/file_io.h"
 #include "base/hash.h"
@@ -17,13 +18,10 @@ const SpeciesData* species_by_id(const GameState& g, const std::string& id) {
   return g.tables.species ? g.tables.species->by_id(id) : nullptr;
 }
 
-// --- the parts of the document kept in other areas' records -------------------------------
+// --- the parts of the document kept in other areas' records --------------------------------
 
 Json home_dict(const GameState& g) {
-  return read_object(g.save_passthrough, "home");
-}
-void take_home(GameState& g, const Json& home) {
-  g.save_passthrough["home"] = home;
+  return g.home ? g.home->to_dict() : Json::object();
 }
 
 void make_garden_complete(GameState& g) {
@@ -75,7 +73,7 @@ void take_records(GameState& g, const DecodedSave& d) {
   g.zones = d.zones;
   g.duels = d.duels;
   g.minigames = d.minigames;
-  take_home(g, d.home);
+  g.home = d.home.empty() ? g.new_home() : HomeRecord::from_dict(d.home);
   g.inventory = Inventory::from_dict(d.inventory);
 }
 
@@ -208,7 +206,7 @@ bool GameState::apply_server_save(const Json& document) {
   const std::vector<std::string> old_team = team;
   const std::map<std::string, std::string> old_zones = zones;
   const std::vector<std::string> old_uuids = uuids_of(residents);
-  const Json old_home = home_dict(*this);
+  const std::optional<HomeRecord> old_home = home;
 
   // Every creature present on both sides keeps its object, whichever role it had here.
   std::map<std::string, CreaturePtr> local;
@@ -254,7 +252,7 @@ bool GameState::apply_server_save(const Json& document) {
   if (zones != old_zones) residents_changed.emit();
   if (new_lead) companion_adopted.emit();
   if (uuids_of(residents) != old_uuids) residents_changed.emit();
-  if (home_dict(*this) != old_home) home_changed.emit();
+  if (home != old_home) home_changed.emit();
   inventory_changed.emit();
   companion_changed.emit();
   return true;
@@ -285,7 +283,7 @@ void GameState::reset_game() {
   breeding_log = Json::array();
   inventory = Inventory{};
   quests = QuestLog{};
-  take_home(*this, Json::object());
+  home = new_home();
   lost.clear();
   team.clear();
   zones.clear();

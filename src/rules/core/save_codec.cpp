@@ -4,6 +4,7 @@
 
 #include "base/file_io.h"
 #include "base/strings.h"
+#include "rules/home/home_record.h"
 
 namespace tolvary {
 
@@ -176,42 +177,7 @@ Json SaveCodec::migrate(const Json& document, int64_t version) {
 }
 
 Json SaveCodec::read_home(const Json& value) {
-  if (!value.is_object() || value.empty()) return Json::object();
-  Json home = Json::object();
-  for (const char* key : {"coins", "earned", "tips"}) home[key] = read_int(value, key, 0, 0);
-  for (const char* key : {"day", "gift_day", "tips_day", "adopt_day"}) {
-    home[key] = read_int(value, key, 0);
-  }
-
-  Json tricks = Json::object();
-  size_t taken = 0;
-  for (const auto& [uuid, levels] : read_object(value, "tricks").items()) {
-    if (taken++ >= 64) break;
-    if (!levels.is_object()) continue;
-    Json clean = Json::object();
-    for (const auto& [trick, level] : levels.items()) {
-      clean[utf8_cut(trick, 16)] = to_int(level, 0, 0, 99);
-    }
-    tricks[utf8_cut(uuid, 64)] = std::move(clean);
-  }
-  home["tricks"] = std::move(tricks);
-
-  Json owned = Json::object();
-  for (const auto& [id, count] : read_object(value, "owned").items()) {
-    owned[utf8_cut(id, 32)] = to_int(count, 0, 0);
-  }
-  home["owned"] = std::move(owned);
-
-  Json placed = Json::array();
-  for (const auto& item : read_list(value, "placed")) {
-    if (placed.size() >= 64) break;
-    if (!item.is_object()) continue;
-    placed.push_back(Json{{"id", read_text(item, "id", "", 32)},
-                          {"x", read_real(item, "x", 0.0)},
-                          {"y", read_real(item, "y", 0.0)}});
-  }
-  home["placed"] = std::move(placed);
-  return home;
+  return tolvary::read_home(value);
 }
 
 std::string SaveCodec::write_file(const std::string& path, std::string_view text) {

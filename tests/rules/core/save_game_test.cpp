@@ -137,6 +137,8 @@ TEST(SaveLoad, Version1WithOnlyACompanion) {
   EXPECT_EQ(f.game->species, &f.lumeli());
   EXPECT_EQ(f.game->inventory.count("carotte"), 2);
   EXPECT_EQ(f.game->inventory.count("remede"), 1);
+  ASSERT_TRUE(f.game->home);  // no home in the document: a new one with the start coins
+  EXPECT_EQ(f.game->home->coins, f.game->_hdefs().start_coins);
   EXPECT_EQ(Json::parse(read_all(f.game->save_path))["save_version"], 11);
 }
 
@@ -193,7 +195,7 @@ TEST(SaveRoundTrip, AFullGameComesBackWhole) {
   f.game->inventory.add("citrouille", 3);
   f.game->quests.active.push_back({"cueillette", 2});
   f.game->quests.done.push_back("premiers_pas");
-  f.game->save_passthrough["home"] = SaveCodec::read_home(Json{{"coins", 42}});
+  f.game->home = HomeRecord::from_dict(Json{{"coins", 42}});
   f.clock.offset_seconds = 3600.0;
   ASSERT_TRUE(f.game->save_game());
   const std::string before = f.game->export_save_text();
