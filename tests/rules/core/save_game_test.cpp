@@ -58,6 +58,7 @@ TEST(SaveLoad, UnreadableSavesAreSetAsideWithTheirWarning) {
     SCOPED_TRACE(c.text);
     GameFixture f;
     ASSERT_EQ(write_file_whole(f.game->save_path, c.text), "");
+    f.game->_hdefs();  // the tables' own warnings are not the save's
     WarningLog log;
     EXPECT_FALSE(f.game->load_game());
     EXPECT_FALSE(f.game->has_companion());
@@ -80,6 +81,7 @@ TEST(SaveLoad, UnknownCompanionSpeciesKeepsWhatWasAppliedBeforeIt) {
                                      {"inventory", Json{{"items", Json{{"carotte", 4}}}}},
                                      {"clock_offset_seconds", 60}})),
       "");
+  f.game->_hdefs();
   WarningLog log;
   EXPECT_FALSE(f.game->load_game());
   EXPECT_FALSE(f.game->has_companion());
