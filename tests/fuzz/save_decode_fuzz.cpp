@@ -21,6 +21,9 @@ struct Setting {
     set_user_data_dir((std::filesystem::temp_directory_path() / "tolvary_fuzz").string());
     clock.set_time_source([] { return 1767258000.0; });
     clock.set_zone_source([] { return 0; });
+    GameState warm(clock, tables);  // the tables loaded on first use, once for every input
+    warm._hdefs();
+    tables = warm.tables;
   }
 };
 

@@ -178,6 +178,7 @@ bool GameState::import_save_text(const std::string& text) {
   if (!decoded.ok || !decoded.companion) return false;
   {
     // The whole document must apply before the local game or its file is touched.
+    _hdefs();  // loaded once here, shared with the scratch game
     GameState scratch(clock_, tables);
     scratch.persist = false;
     if (!apply_decoded(scratch, decoded, false).empty() || !scratch.has_companion()) return false;
