@@ -100,13 +100,14 @@ std::string apply_decoded(GameState& g, const DecodedSave& d, bool with_clock) {
   for (const auto& r : d.residents) {
     if (species_by_id(g, r.species_id)) g.residents.push_back(std::make_shared<CreatureState>(r));
   }
-  if (!d.companion) return "";
-  const SpeciesData* sp = species_by_id(g, d.companion->species_id);
-  if (!sp) return strf("Espèce inconnue %s", d.companion->species_id.c_str());
-  g.companion = std::make_shared<CreatureState>(*d.companion);
-  g.species = sp;
-
-  bool redrawn = redraw_genome(*g.companion, sp);
+  bool redrawn = false;
+  if (d.companion) {
+    const SpeciesData* sp = species_by_id(g, d.companion->species_id);
+    if (!sp) return strf("Espèce inconnue %s", d.companion->species_id.c_str());
+    g.companion = std::make_shared<CreatureState>(*d.companion);
+    g.species = sp;
+    redrawn = redraw_genome(*g.companion, sp);
+  }
   for (const auto& r : g.residents) {
     redrawn = redraw_genome(*r, species_by_id(g, r->species_id)) || redrawn;
   }

@@ -170,6 +170,20 @@ TEST(SaveLoad, InvalidGenomesAreDrawnFromTheUuidHashAndSaved) {
   EXPECT_EQ(genomes[0], genomes[1]);
 }
 
+TEST(SaveLoad, WithoutACompanionResidentsStillGetTheirGenomesAndTheFileItsVersion) {
+  GameFixture f;
+  ASSERT_EQ(write_file_whole(f.game->save_path,
+                             R"({"save_version": 8, "companion": null, "residents": [
+                                 {"creature_uuid": "r-1", "species_id": "bulle"}]})"),
+            "");
+  EXPECT_FALSE(f.game->load_game());  // no companion: the starter choice follows
+  ASSERT_EQ(f.game->residents.size(), 1u);
+  EXPECT_TRUE(Genetics::is_valid(f.game->residents[0]->genome));
+  const Json saved = Json::parse(read_all(f.game->save_path));
+  EXPECT_EQ(saved["save_version"], 11);
+  EXPECT_TRUE(saved["companion"].is_null());
+}
+
 TEST(SaveLoad, ValidCurrentDocumentIsNotRewritten) {
   GameFixture f;
   ASSERT_EQ(write_file_whole(f.game->save_path, document(record("c-1", "lumeli", &f.lumeli()))),
