@@ -24,6 +24,7 @@
 #include "rules/creature/species_data.h"
 #include "rules/home/home_balance.h"
 #include "rules/home/home_record.h"
+#include "rules/minigame/minigame_balance.h"
 #include "rules/items/inventory.h"
 #include "rules/quests/quest_log.h"
 
@@ -242,6 +243,13 @@ class GameState {
   Json adopt_visitor(const std::string& species_id);
 
   // --- minigames -------------------------------------------------------------------------
+  const MinigameBalance& _mdefs();
+  std::string minigame_block_reason(const std::string& game, const std::string& uuid);
+  int64_t minigame_best(const std::string& game) const;
+  bool minigame_reward_available(const std::string& game) const;
+  // {"ok", "message", "score", "max", "mult", "record", "reward"}, or {"ok": false, "message"}.
+  Json finish_minigame(const std::string& game, const std::string& uuid, int64_t score,
+                       uint32_t seed, bool duo = false);
 
   // --- battles and duels -----------------------------------------------------------------
 

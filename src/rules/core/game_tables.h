@@ -9,6 +9,7 @@
 #include "rules/creature/creature_balance.h"
 #include "rules/creature/species_catalog.h"
 #include "rules/home/home_balance.h"
+#include "rules/minigame/minigame_balance.h"
 #include "rules/items/economy_balance.h"
 #include "rules/quests/quest_balance.h"
 
@@ -21,6 +22,7 @@ struct GameTables {
   std::string resources = resources_dir();
 
   // --- further tables: each area adds its own below (loaded at start, or on first use) ---
+  std::shared_ptr<const MinigameBalance> minigame_defs;  // loaded on first use when unset
   // Economy: the defaults until a loaded table replaces them.
   std::shared_ptr<const EconomyBalance> economy = std::make_shared<const EconomyBalance>();
   // Quests: none until loaded; GameState::_qdefs loads it on first use.

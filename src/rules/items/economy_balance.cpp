@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "base/file_io.h"
 #include "base/log.h"
 #include "base/strings.h"
+#include "rules/core/table_file.h"
 
 namespace tolvary {
 
@@ -13,16 +13,6 @@ namespace {
 constexpr int64_t COUNT_HI = 1000000000;
 // A garden bigger than this is a typo, not a design: it would only bloat every save.
 constexpr int64_t PLOTS_HI = 64;
-
-const Json* object_at(const Json& d, std::string_view key) {
-  const Json* v = find_key(d, key);
-  return v && v->is_object() ? v : nullptr;
-}
-
-const Json* list_at(const Json& d, std::string_view key) {
-  const Json* v = find_key(d, key);
-  return v && v->is_array() ? v : nullptr;
-}
 
 std::vector<std::string> ids_of(const Json& list) {
   std::vector<std::string> out;
@@ -75,7 +65,8 @@ EconomyBalance EconomyBalance::from_dict(const Json& d) {
       b.items[id] = {read_text(record, "name", id, 64)};
     }
   }
-  if (const Json* v = object_at(d, "starting_inventory")) b.starting_inventory = read_item_counts(*v);
+  if (const Json* v = object_at(d, "starting_inventory"))
+    b.starting_inventory = read_item_counts(*v);
   b.garden_plots = static_cast<int>(read_int(d, "garden_plots", b.garden_plots, 0, PLOTS_HI));
   if (const Json* v = list_at(d, "garden_crops")) {
     std::vector<std::string> crops = ids_of(*v);
@@ -89,9 +80,10 @@ EconomyBalance EconomyBalance::from_dict(const Json& d) {
   if (const Json* v = find_key(d, "garden_grow_hours")) {
     const double hours = to_real(*v, 0.0);
     if (!(hours > 0.0)) {
-      log_warning(strf("Table d'économie : « garden_grow_hours » doit être au-dessus de 0, "
-                       "%g heures par défaut.",
-                       b.garden_grow_hours));
+      log_warning(
+          strf("Table d'économie : « garden_grow_hours » doit être au-dessus de 0, "
+               "%g heures par défaut.",
+               b.garden_grow_hours));
     } else {
       b.garden_grow_hours = hours;
     }
@@ -105,7 +97,8 @@ EconomyBalance EconomyBalance::from_dict(const Json& d) {
                      read_item_counts(read_object(record, "out"))};
       // A recipe that gives nothing would spend its inputs for nothing.
       if (r.out.empty()) {
-        log_warning(strf("Table d'économie : la recette « %s » ne donne rien, ignorée.", id.c_str()));
+        log_warning(
+            strf("Table d'économie : la recette « %s » ne donne rien, ignorée.", id.c_str()));
         continue;
       }
       b.recipes[id] = std::move(r);
@@ -117,22 +110,8 @@ EconomyBalance EconomyBalance::from_dict(const Json& d) {
 }
 
 std::shared_ptr<const EconomyBalance> EconomyBalance::load(const std::string& resources) {
-  static std::map<std::string, std::shared_ptr<const EconomyBalance>> loaded;
-  if (auto it = loaded.find(resources); it != loaded.end()) return it->second;
-
-  const std::string path = join_path(resources, "balance/economy.json");
-  std::string text;
-  Json doc = Json::object();
-  if (!read_file(path, text)) {
-    log_warning(strf("Table d'économie introuvable (%s) : valeurs par défaut.", path.c_str()));
-  } else if (auto parsed = parse_json(text); !parsed || !parsed->is_object()) {
-    log_warning(strf("Table d'économie illisible (%s) : valeurs par défaut.", path.c_str()));
-  } else {
-    doc = std::move(*parsed);
-  }
-  auto table = std::make_shared<const EconomyBalance>(from_dict(doc));
-  loaded.emplace(resources, table);
-  return table;
+  return load_table_once<EconomyBalance>(resources, "balance/economy.json", "Table d'économie",
+                                         "valeurs par défaut");
 }
 
 }  // namespace tolvary

@@ -34,12 +34,11 @@ struct RecipeRecord {
 };
 
 struct EconomyBalance {
-  std::map<std::string, ItemRecord, std::less<>> items = {
-      {"carotte", {"Carotte"}},
-      {"citrouille", {"Citrouille"}},
-      {"friandise", {"Friandise"}},
-      {"herbe", {"Herbe médicinale"}},
-      {"remede", {"Remède"}}};
+  std::map<std::string, ItemRecord, std::less<>> items = {{"carotte", {"Carotte"}},
+                                                          {"citrouille", {"Citrouille"}},
+                                                          {"friandise", {"Friandise"}},
+                                                          {"herbe", {"Herbe médicinale"}},
+                                                          {"remede", {"Remède"}}};
   ItemCounts starting_inventory = {{"friandise", 5}, {"carotte", 2}, {"remede", 1}};
   int garden_plots = 4;
   // The first crop of plot i is entry i mod the list's length: never empty.

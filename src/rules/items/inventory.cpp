@@ -10,7 +10,9 @@ namespace {
 
 constexpr int64_t COUNT_MAX = std::numeric_limits<int64_t>::max();
 
-double grow_seconds(const EconomyBalance& economy) { return economy.garden_grow_hours * 3600.0; }
+double grow_seconds(const EconomyBalance& economy) {
+  return economy.garden_grow_hours * 3600.0;
+}
 
 }  // namespace
 
@@ -58,9 +60,8 @@ bool Inventory::plot_ready(const Plot& plot, const EconomyBalance& economy, doub
 }
 
 int Inventory::ready_count(const EconomyBalance& economy, double now) const {
-  return static_cast<int>(std::count_if(plots.begin(), plots.end(), [&](const Plot& p) {
-    return plot_ready(p, economy, now);
-  }));
+  return static_cast<int>(std::count_if(
+      plots.begin(), plots.end(), [&](const Plot& p) { return plot_ready(p, economy, now); }));
 }
 
 double Inventory::next_ready_in(const EconomyBalance& economy, double now) const {
@@ -108,7 +109,8 @@ ItemCounts Inventory::harvest(const EconomyBalance& economy, double now) {
 
 Json Inventory::to_dict() const {
   Json plot_list = Json::array();
-  for (const auto& p : plots) plot_list.push_back({{"crop", p.crop}, {"planted_utc", p.planted_utc}});
+  for (const auto& p : plots)
+    plot_list.push_back({{"crop", p.crop}, {"planted_utc", p.planted_utc}});
   return {{"items", item_counts_json(items)}, {"plots", std::move(plot_list)}};
 }
 

@@ -42,8 +42,7 @@ class Inventory {
   // Picture stage 0..3 while growing, 4 when ripe.
   static int stage_of(double growth);
   // Sows another crop on a plot (nothing is spent); a French refusal or "".
-  std::string plant(int index, const std::string& crop, const EconomyBalance& economy,
-                    double now);
+  std::string plant(int index, const std::string& crop, const EconomyBalance& economy, double now);
   // Picks every ripe plot and sows the same crop again now: {crop: count picked}.
   ItemCounts harvest(const EconomyBalance& economy, double now);
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "base/file_io.h"
 #include "base/log.h"
 #include "base/strings.h"
+#include "rules/core/table_file.h"
 
 namespace tolvary {
 
@@ -50,8 +50,8 @@ const QuestRecord* QuestBalance::find(std::string_view id) const {
 
 bool QuestBalance::is_retired(std::string_view id) const {
   const QuestRecord* q = find(id);
-  return q && std::find(retired_types.begin(), retired_types.end(), q->goal.type) !=
-                  retired_types.end();
+  return q &&
+         std::find(retired_types.begin(), retired_types.end(), q->goal.type) != retired_types.end();
 }
 
 QuestBalance QuestBalance::from_dict(const Json& d) {
@@ -59,9 +59,10 @@ QuestBalance QuestBalance::from_dict(const Json& d) {
   for (const auto& [id, entry] : read_object(d, "quests").items()) {
     std::optional<QuestRecord> q = id.empty() ? std::nullopt : QuestRecord::from_dict(entry);
     if (!q) {
-      log_warning(strf("Table des quêtes : la quête « %s » n'a pas de but ou de récompense, "
-                       "ignorée.",
-                       utf8_cut(id, ID_CHARS).c_str()));
+      log_warning(
+          strf("Table des quêtes : la quête « %s » n'a pas de but ou de récompense, "
+               "ignorée.",
+               utf8_cut(id, ID_CHARS).c_str()));
       continue;
     }
     b.quests[id] = std::move(*q);
@@ -75,13 +76,13 @@ QuestBalance QuestBalance::from_dict(const Json& d) {
   for (const auto& e : read_list(d, "order")) {
     const std::string id = to_text(e, ID_CHARS);
     if (!b.find(id)) {
-      log_warning(strf("Table des quêtes : « %s » dans l'ordre n'est pas une quête, ignorée.",
-                       id.c_str()));
+      log_warning(
+          strf("Table des quêtes : « %s » dans l'ordre n'est pas une quête, ignorée.", id.c_str()));
       continue;
     }
     if (std::find(b.order.begin(), b.order.end(), id) == b.order.end()) b.order.push_back(id);
   }
-  if (const Json* v = find_key(d, "retired_types"); v && v->is_array()) {
+  if (const Json* v = list_at(d, "retired_types")) {
     b.retired_types.clear();
     for (const auto& e : *v) {
       const std::string type = to_text(e, ID_CHARS);
@@ -92,22 +93,8 @@ QuestBalance QuestBalance::from_dict(const Json& d) {
 }
 
 std::shared_ptr<const QuestBalance> QuestBalance::load(const std::string& resources) {
-  static std::map<std::string, std::shared_ptr<const QuestBalance>> loaded;
-  if (auto it = loaded.find(resources); it != loaded.end()) return it->second;
-
-  const std::string path = join_path(resources, "balance/quests.json");
-  std::string text;
-  Json doc = Json::object();
-  if (!read_file(path, text)) {
-    log_warning(strf("Table des quêtes introuvable (%s) : aucune quête.", path.c_str()));
-  } else if (auto parsed = parse_json(text); !parsed || !parsed->is_object()) {
-    log_warning(strf("Table des quêtes illisible (%s) : aucune quête.", path.c_str()));
-  } else {
-    doc = std::move(*parsed);
-  }
-  auto table = std::make_shared<const QuestBalance>(from_dict(doc));
-  loaded.emplace(resources, table);
-  return table;
+  return load_table_once<QuestBalance>(resources, "balance/quests.json", "Table des quêtes",
+                                       "aucune quête");
 }
 
 }  // namespace tolvary

@@ -14,7 +14,9 @@ constexpr int64_t PROGRESS_HI = 1000000;
 
 }  // namespace
 
-bool QuestLog::is_active(std::string_view id) const { return progress_of(id) >= 0; }
+bool QuestLog::is_active(std::string_view id) const {
+  return progress_of(id) >= 0;
+}
 
 bool QuestLog::is_done(std::string_view id) const {
   return std::find(done.begin(), done.end(), id) != done.end();

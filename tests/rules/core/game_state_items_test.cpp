@@ -61,8 +61,8 @@ TEST(GameStateItems, FreshGameHasTheKitAndHarvestsFourHoursLater) {
   f.t += 1;
   EXPECT_EQ(g.harvest_garden(), (ItemCounts{{"carotte", 4}, {"citrouille", 2}, {"herbe", 2}}));
   EXPECT_EQ(g.inventory.items,
-            (ItemCounts{{"friandise", 5}, {"carotte", 6}, {"remede", 1}, {"citrouille", 2},
-                        {"herbe", 2}}));
+            (ItemCounts{
+                {"friandise", 5}, {"carotte", 6}, {"remede", 1}, {"citrouille", 2}, {"herbe", 2}}));
   for (const auto& p : g.inventory.plots) EXPECT_DOUBLE_EQ(p.planted_utc, f.t);  // re-sown
   EXPECT_EQ(g.saves_done, saves + 1);
   EXPECT_EQ(heard.events, std::vector<std::string>{"inventory_changed"});  // no quest active
@@ -194,9 +194,15 @@ TEST(GameStateQuests, ClaimGivesTheRewardOnlyOnceComplete) {
   EXPECT_TRUE(g.claim_quest("recolter").empty());
 }
 
-TEST(GameStateQuests, TableLoadsOnFirstUseWhenNoneWasHandedIn) {
+TEST(GameStateQuests, TablesLoadAtStartOrOnFirstUse) {
   GameFixture f;
   ASSERT_EQ(f.game->tables.quest_defs, nullptr);
   EXPECT_GE(f.game->_qdefs().quests.size(), 12u);
   EXPECT_NE(f.game->tables.quest_defs, nullptr);
+
+  // The start-up loads both tables from the packaged files.
+  const GameTables loaded = GameTables::load();
+  ASSERT_NE(loaded.quest_defs, nullptr);
+  EXPECT_EQ(loaded.quest_defs, QuestBalance::load());
+  EXPECT_EQ(loaded.economy, EconomyBalance::load());
 }

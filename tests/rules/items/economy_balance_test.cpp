@@ -2,23 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/file_io.h"
-#include "base/log.h"
+#include "base/random.h"
+#include "rules/log_capture.h"
+#include "rules/quests/quest_balance.h"
 
 using namespace tolvary;
-
-namespace {
-
-struct Warnings {
-  std::vector<std::string> lines;
-  LogSink previous;
-  Warnings() {
-    previous = set_log_sink([this](LogLevel, const std::string& t) { lines.push_back(t); });
-  }
-  ~Warnings() { set_log_sink(previous); }
-};
-
-}  // namespace
+using tolvary::testing::LogCapture;
 
 TEST(EconomyBalance, DivisionByZeroValuesAreRefusedWithAWarning) {
   const struct {
@@ -33,7 +25,7 @@ TEST(EconomyBalance, DivisionByZeroValuesAreRefusedWithAWarning) {
   };
   const EconomyBalance defaults;
   for (const auto& c : cases) {
-    Warnings w;
+    LogCapture w;
     const EconomyBalance b = EconomyBalance::from_dict(Json::parse(c.doc));
     EXPECT_EQ(b.garden_crops, defaults.garden_crops) << c.doc;
     EXPECT_DOUBLE_EQ(b.garden_grow_hours, defaults.garden_grow_hours) << c.doc;
@@ -43,7 +35,7 @@ TEST(EconomyBalance, DivisionByZeroValuesAreRefusedWithAWarning) {
 }
 
 TEST(EconomyBalance, ReadsTolerantly) {
-  Warnings w;
+  LogCapture w;
   const EconomyBalance b = EconomyBalance::from_dict(Json::parse(R"({
     "items": {"pomme": {"name": "Pomme"}, "poire": {}, "bad": 3},
     "starting_inventory": {"pomme": 2, "poire": 0},
@@ -72,7 +64,7 @@ TEST(EconomyBalance, PackagedTableHoldsTheDefaultsWithoutWarning) {
   ASSERT_TRUE(read_file(join_path(resources_dir(), "balance/economy.json"), text));
   const auto doc = parse_json(text);
   ASSERT_TRUE(doc && doc->is_object());
-  Warnings w;
+  LogCapture w;
   const EconomyBalance b = EconomyBalance::from_dict(*doc);
   EXPECT_TRUE(w.lines.empty()) << w.lines.front();
   const EconomyBalance d;
@@ -92,4 +84,25 @@ TEST(EconomyBalance, PackagedTableHoldsTheDefaultsWithoutWarning) {
     EXPECT_EQ(b.recipe(id)->in, r.in);
     EXPECT_EQ(b.recipe(id)->out, r.out);
   }
+}
+
+TEST(EconomyBalance, MissingOrUnreadableFileGivesTheDefaults) {
+  const std::string dir = join_path(std::filesystem::temp_directory_path().string(),
+                                    "tolvary_economy_" + random_hex(8));
+  ASSERT_TRUE(make_dirs(join_path(dir, "balance")));
+  {
+    LogCapture w;
+    const auto missing = EconomyBalance::load(join_path(dir, "absent"));
+    EXPECT_EQ(missing->garden_crops, EconomyBalance().garden_crops);
+    ASSERT_EQ(w.lines.size(), 1u);
+    EXPECT_NE(w.lines[0].find("introuvable"), std::string::npos);
+  }
+  ASSERT_EQ(write_file_whole(join_path(dir, "balance/economy.json"), "[1, 2"), "");
+  LogCapture w;
+  EXPECT_EQ(EconomyBalance::load(dir)->harvest_yield, 2);
+  EXPECT_EQ(QuestBalance::load(dir)->quests.size(), 0u);  // no quest file there either
+  ASSERT_EQ(w.lines.size(), 2u);
+  EXPECT_NE(w.lines[0].find("illisible"), std::string::npos);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }

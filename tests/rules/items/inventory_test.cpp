@@ -128,7 +128,7 @@ TEST(Garden, PlantRefusalsInOrder) {
   EXPECT_EQ(inv.plant(0, "herbe", e, growing), "");
   EXPECT_EQ(inv.plots[0].crop, "herbe");
   EXPECT_DOUBLE_EQ(Inventory::growth(inv.plots[0], e, growing), 0.0);  // growth restarts
-  EXPECT_TRUE(inv.items.empty());                                       // nothing spent
+  EXPECT_TRUE(inv.items.empty());                                      // nothing spent
 }
 
 TEST(Inventory, SavedFormRoundTripsAndReadsTolerantly) {

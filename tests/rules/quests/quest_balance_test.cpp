@@ -5,22 +5,14 @@
 #include <set>
 
 #include "base/file_io.h"
-#include "base/log.h"
 #include "rules/creature/species_catalog.h"
 #include "rules/items/economy_balance.h"
+#include "rules/log_capture.h"
 
 using namespace tolvary;
+using tolvary::testing::LogCapture;
 
 namespace {
-
-struct Warnings {
-  std::vector<std::string> lines;
-  LogSink previous;
-  Warnings() {
-    previous = set_log_sink([this](LogLevel, const std::string& t) { lines.push_back(t); });
-  }
-  ~Warnings() { set_log_sink(previous); }
-};
 
 Json packaged(const char* rel) {
   std::string text;
@@ -38,7 +30,7 @@ TEST(QuestBalance, DefaultsAreEmptyWithBattleGoalsRetired) {
 }
 
 TEST(QuestBalance, MalformedEntriesAreSkippedWithAWarning) {
-  Warnings w;
+  LogCapture w;
   const QuestBalance b = QuestBalance::from_dict(Json::parse(R"({
     "quests": {
       "bonne": {"giver": "Elio", "goal": {"type": "tame", "count": 0}, "reward": {"carotte": 1}},
@@ -59,9 +51,23 @@ TEST(QuestBalance, MalformedEntriesAreSkippedWithAWarning) {
   EXPECT_EQ(w.lines.size(), 7u);  // five quests, two order entries
 }
 
+TEST(QuestBalance, RecordRoundTrips) {
+  const auto q = QuestRecord::from_dict(Json::parse(R"({
+    "giver": "Maelle", "after": "avant", "goal": {"type": "minigame", "target": "bulles",
+    "count": 2}, "reward": {"friandise": 4}, "title": "T", "text": "Texte", "done_text": "Fini"})"));
+  ASSERT_TRUE(q);
+  const auto back = QuestRecord::from_dict(q->to_dict());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->to_dict(), q->to_dict());
+  EXPECT_EQ(back->goal.target, "bulles");
+  EXPECT_EQ(back->goal.count, 2);
+  EXPECT_EQ(back->after, "avant");
+  EXPECT_EQ(back->done_text, "Fini");
+}
+
 TEST(QuestBalance, PackagedTableIsCompleteAndLoadsWithoutWarning) {
   const Json doc = packaged("balance/quests.json");
-  Warnings w;
+  LogCapture w;
   const QuestBalance b = QuestBalance::from_dict(doc);
   EXPECT_TRUE(w.lines.empty()) << w.lines.front();
   EXPECT_EQ(b.quests.size(), read_object(doc, "quests").size());  // nothing skipped
@@ -95,12 +101,11 @@ TEST(QuestBalance, PackagedTableIsCompleteAndLoadsWithoutWarning) {
   }
   EXPECT_EQ(givers_used, givers);
   EXPECT_GE(chained, 7);
-  for (const char* type : {"feed", "minigame", "harvest", "cook", "cure", "tame", "discover",
-                           "hatch", "hybrid"}) {
+  for (const char* type :
+       {"feed", "minigame", "harvest", "cook", "cure", "tame", "discover", "hatch", "hybrid"}) {
     EXPECT_TRUE(types.count(type)) << type;
   }
-  const std::set<std::string> known = {"feed",     "minigame", "harvest", "cook",
-                                       "cure",     "tame",     "discover", "hatch",
-                                       "hybrid",   "win",      "pacify",   "duel"};
+  const std::set<std::string> known = {"feed",     "minigame", "harvest", "cook", "cure",   "tame",
+                                       "discover", "hatch",    "hybrid",  "win",  "pacify", "duel"};
   for (const auto& t : types) EXPECT_TRUE(known.count(t)) << t;
 }

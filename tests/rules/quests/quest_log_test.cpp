@@ -100,7 +100,7 @@ TEST(QuestLog, TargetsCountsAndCompletion) {
 
   EXPECT_EQ(log.progress("tame", "mochi", t, 5),
             (std::vector<std::string>{"apprivoiser_mochi", "apprivoiser_deux"}));
-  EXPECT_EQ(log.progress_of("apprivoiser_deux"), 2);  // capped at the count
+  EXPECT_EQ(log.progress_of("apprivoiser_deux"), 2);      // capped at the count
   EXPECT_TRUE(log.progress("tame", "mochi", t).empty());  // not reported finished again
   EXPECT_TRUE(log.is_complete("apprivoiser_deux", t));
 
