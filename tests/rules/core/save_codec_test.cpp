@@ -5,7 +5,6 @@
 
 #include "base/file_io.h"
 #include "base/random.h"
-#include "base/strings.h"
 #include "rules/core/save_codec.h"
 #include "save_test_util.h"
 
@@ -185,44 +184,17 @@ TEST(SaveCodecEncode, WritesAllSixteenKeysSortedWithTabs) {
   EXPECT_DOUBLE_EQ(d.clock_offset, 60.5);
 }
 
-TEST(SaveCodecHome, ReadHomeCleansEveryKey) {
-  for (const char* text : {"null", "[]", "{}", "5", "\"maison\""}) {
-    EXPECT_EQ(SaveCodec::read_home(Json::parse(text)), Json::object()) << text;
+// The home record's own tests cover its sanitiser; here, that decoding goes through it.
+TEST(SaveCodecHome, DecodedHomeIsTheCleanRecordOrNothing) {
+  const DecodedSave d =
+      SaveCodec::decode(v11(R"("home": {"coins": -5, "placed": [3, {"id": 1}]})"));
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.home.size(), 10u);
+  EXPECT_EQ(d.home["coins"], 0);
+  EXPECT_EQ(d.home["placed"], Json::parse(R"([{"id": "1", "x": 0.0, "y": 0.0}])"));
+  for (const char* home : {R"("home": {})", R"("home": [1])", R"("home": null)"}) {
+    EXPECT_EQ(SaveCodec::decode(v11(home)).home, Json::object()) << home;
   }
-  Json tricks = Json::object();
-  for (int i = 0; i < 70; ++i) tricks[strf("u%02d", i)] = Json{{"assis", i * 3}};
-  tricks["u00"] = "pas un objet";
-  tricks["u01"] = Json{{"saut_perilleux_arriere", -5}, {"roule", "7"}};
-  Json placed = Json::array({Json{{"id", std::string(40, 'p')}, {"x", 10.25}}, 3});
-  for (int i = 0; i < 70; ++i) placed.push_back(Json{{"id", "pot"}, {"y", i}});
-  const Json raw = {
-      {"coins", -5},      {"earned", 3.9},
-      {"tips", "2"},      {"day", 20450.7},
-      {"gift_day", "x"},  {"tricks", tricks},
-      {"placed", placed}, {"owned", Json{{"paquerettes", -2}, {std::string(40, 'o'), 3}}}};
-  const Json home = SaveCodec::read_home(raw);
-  EXPECT_EQ(home.size(), 10u);
-  EXPECT_EQ(home["coins"], 0);
-  EXPECT_EQ(home["earned"], 3);
-  EXPECT_EQ(home["tips"], 2);
-  EXPECT_EQ(home["day"], 20450);
-  EXPECT_EQ(home["gift_day"], 0);
-  EXPECT_EQ(home["tips_day"], 0);
-  EXPECT_EQ(home["adopt_day"], 0);
-  // The first 64 uuids in stored order; one that is not an object is dropped.
-  EXPECT_EQ(home["tricks"].size(), 63u);
-  EXPECT_FALSE(home["tricks"].contains("u00"));
-  EXPECT_TRUE(home["tricks"].contains("u63"));
-  EXPECT_FALSE(home["tricks"].contains("u64"));
-  EXPECT_EQ(home["tricks"]["u01"]["saut_perilleux_a"], 0);
-  EXPECT_EQ(home["tricks"]["u01"]["roule"], 7);
-  EXPECT_EQ(home["tricks"]["u40"]["assis"], 99);
-  EXPECT_EQ(home["owned"]["paquerettes"], 0);
-  EXPECT_EQ(home["owned"][std::string(32, 'o')], 3);
-  ASSERT_EQ(home["placed"].size(), 64u);
-  EXPECT_EQ(home["placed"][0],
-            Json::parse(R"({"id": ")" + std::string(32, 'p') + R"(", "x": 10.25, "y": 0.0})"));
-  EXPECT_EQ(home["placed"][1], Json::parse(R"({"id": "pot", "x": 0.0, "y": 0.0})"));
 }
 
 TEST(SaveCodecFiles, WriteReplacesWholeAndQuarantineNeverOverwrites) {
