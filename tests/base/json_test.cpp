@@ -72,6 +72,7 @@ TEST(Strings, Utf8AndParsing) {
   EXPECT_EQ(utf8_cut("♥♥♥", 2), "♥♥");
   EXPECT_EQ(utf8_sanitize("a\xc3" "b"), "ab");
   EXPECT_EQ(trim("  x y \n"), "x y");
+  EXPECT_EQ(utf8_lower("Herbe Médicinale ÉCLAT Œuf ×"), "herbe médicinale éclat œuf ×");
   EXPECT_EQ(strf("%s:%03d", "n", 7), "n:007");
   long long i = 0;
   EXPECT_TRUE(parse_int("-12", i));
@@ -81,4 +82,6 @@ TEST(Strings, Utf8AndParsing) {
   EXPECT_TRUE(parse_real("7.5", d));
   EXPECT_FALSE(parse_real("abc", d));
   EXPECT_FALSE(parse_real("inf", d));
+  EXPECT_FALSE(parse_real("0x10", d));
+  EXPECT_FALSE(parse_real(" 5", d));
 }

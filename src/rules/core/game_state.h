@@ -22,9 +22,9 @@
 #include "rules/creature/creature_sim.h"
 #include "rules/creature/creature_state.h"
 #include "rules/creature/species_data.h"
+#include "rules/minigame/minigame_balance.h"
 #include "rules/home/home_balance.h"
 #include "rules/home/home_record.h"
-#include "rules/minigame/minigame_balance.h"
 #include "rules/items/inventory.h"
 #include "rules/quests/quest_log.h"
 
@@ -49,6 +49,7 @@ class GameState {
   static constexpr double AUTOSAVE_SECONDS = 30.0;
 
   GameState(Clock& clock, GameTables tables);
+  ~GameState();
   GameState(const GameState&) = delete;
   GameState& operator=(const GameState&) = delete;
 
@@ -155,7 +156,26 @@ class GameState {
   void reset_game();
 
   // --- companion, team, refuge and care --------------------------------------------------
+  // The longest nickname, in characters (NAME_MAX itself is a POSIX macro).
+  static constexpr size_t NAME_MAX_CHARS = 16;
+  // The need a care action looks after, for the coin rule ("happiness" for any other action).
+  static std::string_view care_need(std::string_view action);
+
   bool adopt(const std::string& species_id);
+  // A care action on the creature with that uuid ("" = the companion); its text goes out
+  // through action_result.
+  bool perform_action(const std::string& action, const std::string& target_uuid = "");
+  bool swap_companion(const std::string& uuid);
+  std::string add_to_team(const std::string& uuid);
+  std::string remove_from_team(const std::string& uuid);
+  std::string set_lead(const std::string& uuid);
+  std::string build_zone(int64_t slot, const std::string& element);
+  // "2 carotte + 2 citrouille": counts and lower-case item names of a cost.
+  std::string _cost_text(const std::map<std::string, int, std::less<>>& cost) const;
+  std::string rest_team();
+  std::string release(const std::string& uuid);
+  std::string use_remedy(const std::string& uuid = "");
+  std::string rename(const std::string& uuid, const std::string& name);
   // Element of a built zone among the creature's species' elements, "" when none.
   std::string habitat_of(const CreatureState& creature) const;
   int zone_slot_of(std::string_view element) const;
@@ -166,6 +186,16 @@ class GameState {
   double _incubation_speed(const CreatureState& creature) const;
 
   // --- breeding --------------------------------------------------------------------------
+  // {"ok", "reason", "egg"}: idempotent per operation id through the breeding log; seed 0 means
+  // the hash of the operation id. "egg" is the egg's record (null on a refusal).
+  struct BreedResult {
+    bool ok = false;
+    std::string reason;
+    CreaturePtr egg;
+    Json to_dict() const;
+  };
+  BreedResult breed(const std::string& uuid_a, const std::string& uuid_b, const std::string& op_id,
+                    uint32_t seed = 0);
 
   // --- bag, garden and cooking -----------------------------------------------------------
   Inventory inventory;
@@ -260,6 +290,7 @@ class GameState {
   Clock& clock_;
   bool server_mode_ = false;
   bool looping_ = false;
+  Connection jump_listener_ = 0;
   double tick_acc_ = 0.0;
   double save_acc_ = 0.0;
 };

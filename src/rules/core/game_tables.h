@@ -8,8 +8,8 @@
 #include "base/paths.h"
 #include "rules/creature/creature_balance.h"
 #include "rules/creature/species_catalog.h"
-#include "rules/home/home_balance.h"
 #include "rules/minigame/minigame_balance.h"
+#include "rules/home/home_balance.h"
 #include "rules/items/economy_balance.h"
 #include "rules/quests/quest_balance.h"
 
