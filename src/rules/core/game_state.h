@@ -133,8 +133,27 @@ class GameState {
   int64_t saves_done = 0;
 
   // --- save document and save exchange ---------------------------------------------------
+  // Writes the whole document to save_path (nothing when persist is false); false and a
+  // warning when the write failed, the previous file then being untouched.
   bool save_game();
+  // Loads save_path, clock offset included: true when a companion was loaded. An unreadable
+  // file is set aside under its ".illisible-" name with a warning.
   bool load_game();
+  // The server's per-player load: decode and apply, the clock untouched; true only when both
+  // succeeded and a companion exists.
+  bool load_text(const std::string& text);
+  // The text save_game would write now, also when persist is false.
+  std::string export_save_text() const;
+  // Replaces the game by a downloaded document. The document is checked whole on a scratch
+  // game first: on any failure nothing changes, the save file included.
+  bool import_save_text(const std::string& text);
+  // Merges the server's document: creatures on both sides keep their objects; the clock, the
+  // place and the cooldowns stay local.
+  bool apply_server_save(const Json& document);
+  // Takes the needs, stage, sleep, experience and simulation time of the server's companion.
+  bool apply_server_companion(const Json& record);
+  // A new game: the save file is deleted and a starter is asked for.
+  void reset_game();
 
   // --- companion, team, refuge and care --------------------------------------------------
   // The longest nickname, in characters (NAME_MAX itself is a POSIX macro).
