@@ -225,6 +225,11 @@ class Pending {
     return true;
   }
 
+  // Declared ahead: the awaiter below names it before its definition.
+ private:
+  struct State;
+
+ public:
   struct Awaiter {
     std::shared_ptr<typename Pending::State> state;
     int64_t timeout_ms;  // < 0: no time-out
