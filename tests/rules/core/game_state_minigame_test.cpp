@@ -135,3 +135,26 @@ TEST(Minigame, FinishSendsItsQuestEventsThenSignalsAndSaves) {
   EXPECT_EQ(f.game->quests.progress_of("bain"), 1);
   EXPECT_EQ(f.game->quests.progress_of("nourrir"), 1);
 }
+
+TEST(Minigame, AHigherScoreTheSameDayIsARecordWithoutAReward) {
+  MinigameFixture f;
+  const uint32_t seed = 777u;
+  const int max = MinigameSim::max_score("bulles", seed, 30.0);
+  const int half = (max + 1) / 2;  // at least half the maximum: earns the reward
+  f.game->companion->hygiene = 10.0;
+  Json r = f.game->finish_minigame("bulles", f.lead(), half, seed);
+  EXPECT_EQ(r["reward"], (Json{{"herbe", 2}}));
+  EXPECT_TRUE(r["record"].get<bool>());
+  f.game->companion->hygiene = 10.0;
+  r = f.game->finish_minigame("bulles", f.lead(), max, seed);
+  EXPECT_TRUE(r["record"].get<bool>());
+  EXPECT_EQ(r["reward"], Json::object());
+  EXPECT_EQ(f.game->minigame_best("bulles"), max);
+  // Below half the maximum earns nothing, even on a fresh day.
+  f.t += 86400.0;
+  f.game->companion->hygiene = 10.0;
+  r = f.game->finish_minigame("bulles", f.lead(), half - 1, seed);
+  ASSERT_TRUE(r["ok"].get<bool>());
+  EXPECT_EQ(r["reward"], Json::object());
+  EXPECT_TRUE(f.game->minigame_reward_available("bulles"));
+}
