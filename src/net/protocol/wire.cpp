@@ -42,9 +42,36 @@ Variant message_from_json(const Json& j) {
   return out;
 }
 
+// True when no list or object of the text lies more than max_depth levels deep; brackets
+// inside texts do not count. Checked on the raw text, before anything is built from it.
+bool nesting_within(std::string_view text, size_t max_depth) {
+  size_t depth = 0;
+  bool in_text = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_text) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_text = false;
+      }
+    } else if (c == '"') {
+      in_text = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Json> frame_object(std::string_view frame) {
+  if (!nesting_within(frame, MAX_FRAME_DEPTH)) return std::nullopt;
   auto j = parse_json(frame);
   if (!j || !j->is_object()) return std::nullopt;
   return j;

@@ -263,6 +263,32 @@ class GameState {
                        uint32_t seed, bool duo = false);
 
   // --- battles and duels -----------------------------------------------------------------
+  // Why the creature may not fight, "" when it may.
+  std::string fight_block_reason(const CreatureState& creature) const;
+  // Team members (companion first) that may fight, in team order.
+  std::vector<CreaturePtr> fighters() const;
+  // The companion's block, for rules 1 and 2 battles.
+  std::string battle_block_reason() const;
+  // "" when any team member may fight, for rules 3 battles.
+  std::string team_battle_block_reason() const;
+  // The end of a battle for its participants (the companion alone when none are given):
+  // quest events, need and experience changes, level announcements; then companion_changed
+  // and a save. Fainted participants take the "defeat" effects.
+  void apply_battle_outcome(const std::string& outcome,
+                            const std::vector<std::string>& participants = {},
+                            const std::vector<std::string>& fainted = {});
+  // Emits creature_leveled when the creature's experience now gives a level above the old one.
+  void _announce_levels(const CreaturePtr& creature, int level_before);
+  // The trainer table: tables.trainer_defs, loaded from tables.resources on first use.
+  const TrainerBalance& _tdefs();
+  std::string duel_block_reason(const std::string& trainer_id);
+  bool duel_reward_available(const std::string& trainer_id) const;
+  // The end of a trainer duel: on the first victory of the UTC day over that trainer, its
+  // items, "pieces" (coins outside the daily cap) and experience for those who did not faint;
+  // then apply_battle_outcome in every case. Answers what was given ({} when nothing).
+  ItemCounts finish_duel(const std::string& trainer_id, const std::string& outcome,
+                         const std::vector<std::string>& participants,
+                         const std::vector<std::string>& fainted);
 
  private:
   const SpeciesData* species_of(const CreatureState& creature) const;

@@ -53,8 +53,11 @@ CreaturePtr GameState::tame(const std::string& species_id, const Json& genome, c
   if (origin.is_object() && !origin.empty()) c->birth_record = origin;
 
   residents.push_back(c);
+  // The list itself never holds more than team_size - 1 (the companion's place stays free),
+  // also while there is no companion yet.
+  const size_t size = static_cast<size_t>(std::max(0, tables.balance->team_size));
   const size_t members = team.size() + (companion ? 1 : 0);
-  if (members < static_cast<size_t>(std::max(0, tables.balance->team_size))) {
+  if (members < size && team.size() + 1 < size) {
     team.push_back(c->creature_uuid);
     c->location = player_location;
     team_changed.emit();

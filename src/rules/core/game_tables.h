@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/paths.h"
+#include "rules/battle/trainer_balance.h"
 #include "rules/creature/creature_balance.h"
 #include "rules/creature/species_catalog.h"
 #include "rules/minigame/minigame_balance.h"
@@ -29,6 +30,8 @@ struct GameTables {
   std::shared_ptr<const QuestBalance> quest_defs;
   // Pet home: none until GameState::_hdefs loads it on first use.
   std::shared_ptr<const HomeBalance> home_defs;
+  // Trainers: none until GameState::_tdefs loads them on first use.
+  std::shared_ptr<const TrainerBalance> trainer_defs;
 
   // Loads every table of the start-up from a resources folder.
   static GameTables load(const std::string& resources = resources_dir());

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/file_io.h"
 #include "base/log.h"
 #include "base/strings.h"
+#include "rules/core/table_file.h"
 
 namespace tolvary {
 
@@ -16,16 +16,6 @@ constexpr int64_t PLACED_HI = 1000;
 constexpr int64_t RECT_HI = 4096;
 constexpr size_t ID_CHARS = 32;
 constexpr size_t NAME_CHARS = 64;
-
-const Json* object_at(const Json& d, std::string_view key) {
-  const Json* v = find_key(d, key);
-  return v && v->is_object() ? v : nullptr;
-}
-
-const Json* list_at(const Json& d, std::string_view key) {
-  const Json* v = find_key(d, key);
-  return v && v->is_array() ? v : nullptr;
-}
 
 // Care action / decor id -> whole number of at least 0; ids as text, anything else skipped.
 ItemCounts read_counts(const Json& obj) {
@@ -228,22 +218,8 @@ HomeBalance HomeBalance::from_dict(const Json& d) {
 }
 
 std::shared_ptr<const HomeBalance> HomeBalance::load(const std::string& resources) {
-  static std::map<std::string, std::shared_ptr<const HomeBalance>> loaded;
-  if (auto it = loaded.find(resources); it != loaded.end()) return it->second;
-
-  const std::string path = join_path(resources, "balance/home.json");
-  std::string text;
-  Json doc = Json::object();
-  if (!read_file(path, text)) {
-    log_warning(strf("Table de la maison introuvable (%s) : valeurs par défaut.", path.c_str()));
-  } else if (auto parsed = parse_json(text); !parsed || !parsed->is_object()) {
-    log_warning(strf("Table de la maison illisible (%s) : valeurs par défaut.", path.c_str()));
-  } else {
-    doc = std::move(*parsed);
-  }
-  auto table = std::make_shared<const HomeBalance>(from_dict(doc));
-  loaded.emplace(resources, table);
-  return table;
+  return load_table_once<HomeBalance>(resources, "balance/home.json", "Table de la maison",
+                                      "valeurs par défaut");
 }
 
 }  // namespace tolvary

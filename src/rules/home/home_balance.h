@@ -37,6 +37,7 @@ struct HomeRect {
 struct HomeZone {
   std::string name;
   HomeRect rect;
+  bool operator==(const HomeZone&) const = default;
 };
 
 // One decor item of the shop.
@@ -53,10 +54,12 @@ struct DecorRecord {
 
   bool allows(std::string_view zone_name) const { return zone == "any" || zone == zone_name; }
   Json to_dict() const;
+  bool operator==(const DecorRecord&) const = default;
 };
 
 struct TrickRecord {
   std::string name;  // the French command shown when the trick is performed
+  bool operator==(const TrickRecord&) const = default;
 };
 
 struct HomeBalance {
@@ -102,6 +105,8 @@ struct HomeBalance {
   // Reads <resources>/balance/home.json on the first call for that folder and hands the same
   // table to every later call; a missing or unreadable file gives the defaults, with a warning.
   static std::shared_ptr<const HomeBalance> load(const std::string& resources = resources_dir());
+
+  bool operator==(const HomeBalance&) const = default;
 };
 
 }  // namespace tolvary

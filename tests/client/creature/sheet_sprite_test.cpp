@@ -119,8 +119,19 @@ TEST_F(ArtPack, FourDirectionSheetPivotRowsAndSharing) {
   auto flat = texture(picture(64, 16, {{0, 0, 64, 16}}), "flat_" + random_hex(4));
   auto tall = texture(picture(64, 96, {{0, 0, 64, 96}}), "tall_" + random_hex(4));
   SheetSprite& a = sprite();
+  EXPECT_EQ(a.anim, nullptr);  // nothing until the first set-up
   a.setup(flat);
   EXPECT_EQ(a.pivot(), Vec2(8, 16));
+  // The shadow stays on the ground under the picture; the picture hangs from its pivot.
+  ASSERT_NE(a.shadow, nullptr);
+  EXPECT_EQ(a.shadow->name(), "Shadow");
+  EXPECT_EQ(a.shadow->texture->path(), SheetSprite::SHADOW_PATH);
+  EXPECT_TRUE(a.shadow->centered);
+  EXPECT_EQ(a.shadow->position, Vec2(0, -1));
+  EXPECT_FLOAT_EQ(a.shadow->self_modulate.a * a.shadow->modulate.a, 0.55f);
+  EXPECT_EQ(a.anim->name(), "Anim");
+  EXPECT_FALSE(a.anim->centered);
+  EXPECT_EQ(a.anim->offset, Vec2(-8, -16));
   EXPECT_EQ(a.frame_set()->frame_count("walk_left"), 1u);
   EXPECT_FALSE(a.frame_set()->loops("idle_left"));
   SheetSprite& b = sprite();
@@ -151,6 +162,8 @@ TEST_F(ArtPack, TwoPosePivotFromTheFrontPose) {
   a.setup_tux(sheet);
   EXPECT_EQ(a.pivot(), Vec2(30, 50));
   EXPECT_EQ(a.anim->animation(), "front");
+  EXPECT_EQ(a.anim->scale, Vec2(0.5, 0.5));
+  EXPECT_EQ(a.shadow->scale, Vec2(1.6, 1.2));
   a.animate({1, 0}, false);
   EXPECT_TRUE(a.anim->flip_h);  // the art faces left
   a.animate({0, -1}, false);
@@ -214,9 +227,11 @@ TEST_F(ArtPack, PetStripsPerStageAndEgg) {
   a.set_pet_scale(1.0);
   EXPECT_EQ(a.anim->scale, Vec2(1, 1));
   EXPECT_EQ(a.shadow->scale, Vec2(2.6, 2.0));
-  // Juvenile and adolescent share the teen strips.
+  // Juvenile and adolescent share the teen strips, across species of one kit.
+  SpeciesData same_kit;
+  same_kit.pet_kit = k;
   SheetSprite& b = sprite();
-  b.setup_pet(s, Stage::ADOLESCENT);
+  b.setup_pet(same_kit, Stage::ADOLESCENT);
   EXPECT_EQ(b.frame_set(), teen);
   // An adult without strips keeps the previous set-up.
   b.setup_pet(s, Stage::ADULT);
@@ -244,6 +259,9 @@ TEST_F(ArtPack, TwoStripsMirrorWhenFacingLeft) {
   SheetSprite& a = sprite();
   a.setup_strip(idle, move);
   EXPECT_EQ(a.pivot(), Vec2(20, 46));
+  EXPECT_EQ(a.anim->scale, Vec2(1, 1));
+  EXPECT_EQ(a.shadow->scale, Vec2(1, 1));
+  EXPECT_EQ(a.frame_set()->frame(std::string("walk"), 5)->region, Rect2(200, 0, 40, 48));
   EXPECT_EQ(a.frame_set()->frame_count("idle"), 4u);
   EXPECT_EQ(a.frame_set()->frame_count("walk"), 6u);
   EXPECT_DOUBLE_EQ(a.frame_set()->fps("idle"), 7);
@@ -272,6 +290,54 @@ TEST_F(ArtPack, LayoutChoiceFollowsTheFieldsAndFewerStripsKeepTheOldArt) {
   EXPECT_EQ(a.frame_set(), baby);
   CreatureLook::setup_sprite(a, nullptr, Stage::BABY);
   EXPECT_EQ(a.frame_set(), baby);
+}
+
+TEST_F(ArtPack, LayoutChoiceTakesTheFirstArtFieldAndTheStripsOfTheForm) {
+  const std::string p = "assets/creatures/" + kit("choix") + "/";
+  // Strip i is i + 1 cells wide, so the frame counts tell which pair was taken.
+  SpeciesData strips;
+  for (int i = 0; i < 6; ++i) {
+    strips.evolution_strips.push_back(p + "strip" + std::to_string(i) + ".png");
+    write(strips.evolution_strips.back(), picture(40 * (i + 1), 48, {{0, 0, 40, 48}}));
+  }
+  struct Case {
+    Stage stage;
+    size_t idle, walk;
+  };
+  for (const Case& c : {Case{Stage::EGG, 1, 2}, Case{Stage::BABY, 1, 2},
+                        Case{Stage::JUVENILE, 3, 4}, Case{Stage::ADOLESCENT, 3, 4},
+                        Case{Stage::ADULT, 5, 6}}) {
+    SheetSprite& a = sprite();
+    CreatureLook::setup_sprite(a, &strips, c.stage);
+    ASSERT_TRUE(a.frame_set());
+    EXPECT_EQ(a.frame_set()->frame_count("idle"), c.idle);
+    EXPECT_EQ(a.frame_set()->frame_count("walk"), c.walk);
+  }
+
+  // Row sheet before strips, strips before two-pose, two-pose before a plain sheet.
+  const std::string v = kit("rangee");
+  write("assets/licensed/vostassets/" + v + ".png", picture(64, 512, {{0, 0, 64, 512}}));
+  write(p + "tux.png", picture(128, 64, {{20, 10, 20, 40}}));
+  write(p + "plain.png", picture(64, 64, {{0, 0, 64, 64}}));
+  SpeciesData all = strips;
+  all.vost_kit = v;
+  all.tux_sheets = {p + "tux.png"};
+  all.sprite_sheet = p + "plain.png";
+  SheetSprite& a = sprite();
+  CreatureLook::setup_sprite(a, &all, Stage::ADULT);
+  EXPECT_TRUE(a.frame_set()->has_animation("idle_right"));  // row sheet
+  EXPECT_EQ(a.shadow->scale, Vec2(1.2, 1.0));
+  all.vost_kit.clear();
+  CreatureLook::setup_sprite(a, &all, Stage::ADULT);
+  EXPECT_EQ(a.frame_set()->frame_count("walk"), 6u);  // strips
+  all.evolution_strips.clear();
+  CreatureLook::setup_sprite(a, &all, Stage::ADULT);
+  EXPECT_TRUE(a.frame_set()->has_animation("front"));  // two-pose
+  all.tux_sheets.clear();
+  all.sprite_frame = 32;
+  CreatureLook::setup_sprite(a, &all, Stage::ADULT);
+  EXPECT_EQ(a.frame_set()->frame_count("walk_down"), 2u);  // plain sheet of 32 px cells
+  EXPECT_EQ(a.pivot(), Vec2(16, 32));
 }
 
 TEST_F(ArtPack, PickersCutSharedPicturesAndFallBackToThePortrait) {
@@ -363,7 +429,12 @@ TEST(Emote, RisesFadesHidesOrHolds) {
   Node2D* owner = tree.root()->make_child<Node2D>("Owner");
   Emote* e = static_cast<Emote*>(owner->add_child(Emote::make()));
   EXPECT_FALSE(e->visible);
+  EXPECT_EQ(e->name(), "Emote");
   EXPECT_EQ(e->z_index, 20);
+  EXPECT_TRUE(e->z_as_relative);
+  EXPECT_EQ(e->font_size, 10);
+  EXPECT_EQ(e->outline, 3);
+  EXPECT_EQ(e->outline_color, Color(0.1f, 0.07f, 0.15f));
   e->show_text("♥", -20);
   EXPECT_EQ(e->position, Vec2(-20, -34));  // centred, bottom edge at the base height
   tree.step(0.3);

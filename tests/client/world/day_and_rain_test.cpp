@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "engine/camera.h"
 #include "engine/scene_tree.h"
 #include "rules/world/weather.h"
@@ -109,6 +112,61 @@ TEST(WeatherViewTest, RainShowsOutdoorsWithinASecondAndNeverInTheHouse) {
   w->location = "plaine";
   for (int i = 0; i < 8; ++i) tree.step(0.25);
   EXPECT_FALSE(w->raining);
+}
+
+TEST(WeatherViewTest, DropsPlayTheRainStripAroundTheViewAndStartAgainWhenDone) {
+  TestClock t;
+  t.now = block_start(true);
+  SceneTree tree;
+  auto* cam = tree.root()->make_child<Camera2D>("Camera");
+  cam->position = {-300, 500};
+  cam->zoom = {2, 2};
+  cam->make_current();
+  auto* w = tree.root()->make_child<WeatherView>(t.clock);
+  w->location = "foret";
+  tree.step(1.0 / 60);
+  ASSERT_TRUE(w->raining);
+  const Rect2 view = tree.visible_world_rect();
+
+  // The veil covers the view in its colour and lets touches through.
+  EXPECT_EQ(w->veil()->color, Color(0.25f, 0.35f, 0.55f, 0.16f));
+  EXPECT_EQ(w->veil()->position, view.position);
+  EXPECT_EQ(w->veil()->size, view.size);
+
+  // One strip of 15 frames of 52 x 216 side by side, 20 per second, played once.
+  ASSERT_EQ(w->drops().size(), 46u);
+  const auto& frames = w->drops()[0]->frames;
+  ASSERT_TRUE(frames);
+  const std::string anim = w->drops()[0]->animation();
+  ASSERT_EQ(frames->frame_count(anim), 15u);
+  EXPECT_DOUBLE_EQ(frames->fps(anim), 20);
+  EXPECT_FALSE(frames->loops(anim));
+  for (size_t i = 0; i < 15; ++i) {
+    EXPECT_EQ(frames->frame(anim, i)->region, Rect2(52.0 * i, 0, 52, 216)) << i;
+  }
+  EXPECT_EQ(frames->frame(anim, 0)->texture->path(), WeatherView::DROP_SHEET);
+  const auto inside = [&](const AnimatedSprite2D* d) {
+    return !d->centered && d->position.x >= view.position.x - 30 &&
+           d->position.x <= view.end().x && d->position.y >= view.position.y - 216 * 0.7 &&
+           d->position.y <= view.end().y - 216 * 0.6;
+  };
+  std::set<size_t> start_frames;
+  for (const AnimatedSprite2D* d : w->drops()) {
+    EXPECT_TRUE(inside(d));
+    EXPECT_EQ(d->frames, frames);  // one set for all
+    EXPECT_TRUE(d->is_playing());
+    start_frames.insert(d->frame());
+  }
+  EXPECT_GT(start_frames.size(), 1u);  // started at random frames
+
+  // A drop whose fall has ended is placed again and played from its first frame.
+  AnimatedSprite2D* d = w->drops()[5];
+  d->position = {1e6, 1e6};
+  d->set_frame(14);
+  for (int i = 0; i < 6 && d->position.x > 1e5; ++i) tree.step(1.0 / 60);
+  EXPECT_TRUE(inside(d));
+  EXPECT_TRUE(d->is_playing());
+  EXPECT_LE(d->frame(), 1u);
 }
 
 }  // namespace

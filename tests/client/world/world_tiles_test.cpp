@@ -4,6 +4,8 @@
 
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace tolvary {
 namespace {
@@ -45,7 +47,14 @@ TEST(WorldTilesTest, PathTileByNeighbourKey) {
 }
 
 TEST(WorldTilesTest, GrassVariantDependsOnTheCellOnlyInSixSixOneOneOne) {
-  ASSERT_EQ(WorldTiles::GRASS_TILES().size(), 5u);
+  const std::vector<std::pair<Vec2i, int>> table = {
+      {{416, 112}, 6}, {{336, 256}, 6}, {{384, 112}, 1}, {{368, 128}, 1}, {{384, 128}, 1}};
+  ASSERT_EQ(WorldTiles::GRASS_TILES().size(), table.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(WorldTiles::GRASS_TILES()[i].position, table[i].first) << i;
+    EXPECT_EQ(WorldTiles::GRASS_TILES()[i].weight, table[i].second) << i;
+  }
+  EXPECT_EQ(WorldTiles::ATLAS(), "assets/licensed/dunmoss/pixel-plains/nature.png");
   std::map<int, int> count;
   for (int y = -100; y < 100; ++y) {
     for (int x = -100; x < 100; ++x) ++count[WorldTiles::grass_variant({x, y})];

@@ -135,3 +135,10 @@ TEST(GameStateTaming, DiscoverOnlyOncePerKnownSpecies) {
   EXPECT_EQ(f.events,
             (std::vector<std::string>{"quest_completed decouvrir", "species_discovered bulle"}));
 }
+
+TEST(GameStateTaming, WithoutACompanionTheTeamListKeepsItsPlace) {
+  GameFixture f;  // no companion yet: the world view of a new player
+  for (int i = 0; i < 3; ++i) ASSERT_NE(f.game->tame("bulle"), nullptr);
+  EXPECT_EQ(f.game->team.size(), 2u);
+  EXPECT_EQ(f.game->residents[2]->location, "refuge");
+}

@@ -4,49 +4,18 @@
 
 #include <vector>
 
-#include "base/log.h"
+#include "rules/log_capture.h"
 
 using namespace tolvary;
-
-namespace {
-
-// Collects the warnings given while it lives.
-struct Warnings {
-  std::vector<std::string> texts;
-  LogSink previous;
-  Warnings() {
-    previous = set_log_sink([this](LogLevel, const std::string& t) { texts.push_back(t); });
-  }
-  ~Warnings() { set_log_sink(previous); }
-};
-
-}  // namespace
+using tolvary::testing::LogCapture;
 
 TEST(HomeBalance, PackagedTableHoldsTheDefaults) {
-  Warnings w;
+  LogCapture w;
   const auto packaged = HomeBalance::load(resources_dir());
-  EXPECT_TRUE(w.texts.empty()) << w.texts.front();
+  EXPECT_TRUE(w.lines.empty()) << w.lines.front();
   const HomeBalance d;
-  EXPECT_EQ(packaged->start_coins, d.start_coins);
-  EXPECT_EQ(packaged->start_owned, d.start_owned);
-  EXPECT_EQ(packaged->coins_per_care, d.coins_per_care);
-  EXPECT_EQ(packaged->need_below, d.need_below);
-  EXPECT_EQ(packaged->daily_coin_cap, d.daily_coin_cap);
-  EXPECT_EQ(packaged->minigame_coins, d.minigame_coins);
-  ASSERT_EQ(packaged->tricks.size(), d.tricks.size());
-  for (const auto& [id, t] : d.tricks) EXPECT_EQ(packaged->tricks.at(id).name, t.name) << id;
-  EXPECT_EQ(packaged->trick_goal, d.trick_goal);
-  EXPECT_EQ(packaged->trick_coins, d.trick_coins);
-  EXPECT_EQ(packaged->trick_happiness, d.trick_happiness);
-  EXPECT_EQ(packaged->daily_gift_coins, d.daily_gift_coins);
-  EXPECT_EQ(packaged->visitor_coins, d.visitor_coins);
-  EXPECT_EQ(packaged->visitor_tips_per_day, d.visitor_tips_per_day);
-  EXPECT_EQ(packaged->max_placed, d.max_placed);
-  ASSERT_EQ(packaged->zones.size(), 2u);
-  for (size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(packaged->zones[i].name, d.zones[i].name);
-    EXPECT_EQ(packaged->zones[i].rect, d.zones[i].rect);
-  }
+  EXPECT_TRUE(*packaged == d);
+  // The catalogue entry by entry, for a readable failure.
   ASSERT_EQ(packaged->decor.size(), 17u);
   for (size_t i = 0; i < d.decor.size(); ++i) {
     EXPECT_EQ(packaged->decor[i].first, d.decor[i].first);
@@ -115,7 +84,7 @@ TEST(HomeBalance, ZoneAtWalksTheZonesInOrder) {
 }
 
 TEST(HomeBalance, ReadingKeepsDefaultsForWhatIsWrong) {
-  Warnings w;
+  LogCapture w;
   const HomeBalance b = HomeBalance::from_dict(Json::parse(R"({
     "start_coins": -5, "daily_coin_cap": 1e300, "need_below": "beaucoup",
     "coins_per_care": {"feed": 7, "play": -1, "clean": [1]},
@@ -142,7 +111,7 @@ TEST(HomeBalance, ReadingKeepsDefaultsForWhatIsWrong) {
   EXPECT_EQ(b.decor[0].second.price, 3);
   EXPECT_EQ(b.decor[0].second.zone, "garden");
   const auto said = [&](const std::string& part) {
-    for (const auto& t : w.texts) {
+    for (const auto& t : w.lines) {
       if (t.find(part) != std::string::npos) return true;
     }
     return false;
