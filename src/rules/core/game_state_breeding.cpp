@@ -68,6 +68,8 @@ GameState::BreedResult GameState::breed(const std::string& uuid_a, const std::st
     discover(child_id);
     quest_event("hybrid", child_id);
   }
+  // Only a list holds entries; anything else read in from outside would make the append throw.
+  if (!breeding_log.is_array()) breeding_log = Json::array();
   breeding_log.push_back({{"op_id", op_id},
                           {"parents", Json::array({a->creature_uuid, b->creature_uuid})},
                           {"egg", egg->creature_uuid},

@@ -2,6 +2,7 @@
 
 #include "base/hash.h"
 #include "game_state_fixture.h"
+#include "rules/genetics/breeding.h"
 #include "rules/genetics/genetics.h"
 
 using namespace tolvary;
@@ -98,6 +99,28 @@ TEST(Breed, HybridDiscoversItsSpeciesAndCarriesItsOrigin) {
   EXPECT_EQ(fixed, r.egg->genome);
   // A parent is the companion: it counts as away and the egg hatches at half speed.
   EXPECT_EQ(f.game->_incubation_speed(*r.egg), 0.5);
+  // Once the companion is swapped into the refuge, both parents are home: full speed.
+  const auto other = f.adult("Cime");
+  ASSERT_TRUE(f.game->swap_companion(other->creature_uuid));
+  EXPECT_EQ(f.game->_incubation_speed(*r.egg), 1.0);
+}
+
+TEST(Breed, KinAreRefusedAsTooCloselyRelated) {
+  BreedFixture f;
+  auto a = f.adult("Aube");
+  auto b = f.adult("Brume");
+  // Two grown-up children of one pair, with the ancestor maps breeding gives them.
+  const Json kin = {{"ancestors", Breeding::ancestors_json(Breeding::child_ancestors(*a, *b, 3))}};
+  auto c1 = f.adult("Cime");
+  auto c2 = f.adult("Dune");
+  c1->birth_record = c2->birth_record = kin;
+  const auto r = f.game->breed(c1->creature_uuid, c2->creature_uuid, "op-sib");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.reason, "Ces créatures sont trop proches parentes.");
+  EXPECT_EQ(f.game->breed(a->creature_uuid, c1->creature_uuid, "op-parent").reason,
+            "Ces créatures sont trop proches parentes.");
+  EXPECT_TRUE(f.game->breeding_log.empty());
+  EXPECT_DOUBLE_EQ(a->breeding_cooldown_utc, 0.0);
 }
 
 TEST(Breed, FullRefugeAndIncompatiblePair) {
@@ -114,4 +137,19 @@ TEST(Breed, FullRefugeAndIncompatiblePair) {
   EXPECT_EQ(f.game->breed(a->creature_uuid, lead->creature_uuid, "y").reason,
             "Ces espèces ne sont pas compatibles.");
   EXPECT_TRUE(f.game->breeding_log.empty());
+}
+
+TEST(Breed, ALogThatIsNoListIsReplacedInsteadOfThrowing) {
+  for (const Json& bad : {Json::object(), Json(7), Json("journal"), Json()}) {
+    SCOPED_TRACE(bad.dump());
+    BreedFixture f;
+    auto a = f.adult("Aube");
+    auto b = f.adult("Brume");
+    f.game->breeding_log = bad;
+    const auto r = f.game->breed(a->creature_uuid, b->creature_uuid, "op");
+    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_TRUE(f.game->breeding_log.is_array());
+    ASSERT_EQ(f.game->breeding_log.size(), 1u);
+    EXPECT_EQ(f.game->breed(a->creature_uuid, b->creature_uuid, "op").egg, r.egg);
+  }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game_state_fixture.h"
 
 using namespace tolvary;
@@ -147,6 +149,10 @@ TEST(Refuge, ZonesCostAndReplace) {
   EXPECT_EQ(f.game->zones.at("0"), "Feu");
   EXPECT_EQ(f.game->zone_slot_of("Feu"), 0);
   EXPECT_EQ(f.game->zone_slot_of("Eau"), -1);
+
+  // Names come from the economy's items, its defaults included; an unknown item keeps its id.
+  EXPECT_EQ(f.game->_cost_text({{"herbe", 1}, {"plume", 3}, {"remede", 2}}),
+            "1 herbe médicinale + 3 plume + 2 remède");
 }
 
 TEST(Refuge, RestReleaseRemedyRename) {
@@ -212,11 +218,55 @@ TEST(Refuge, RestReleaseRemedyRename) {
 }
 
 TEST(Care, ACreatureThatFledDuringThePassIsNotFound) {
+  // Each operation finds the boarder, runs its pass, and the boarder flees in it.
+  struct Case {
+    const char* name;
+    std::function<bool(GameState&, const std::string&)> refused;
+  };
+  const Case cases[] = {
+      {"add_to_team",
+       [](GameState& g, const std::string& u) { return g.add_to_team(u) == "Créature introuvable."; }},
+      {"use_remedy",
+       [](GameState& g, const std::string& u) { return g.use_remedy(u) == "Créature introuvable."; }},
+      {"perform_action", [](GameState& g, const std::string& u) { return !g.perform_action("feed", u); }},
+      {"swap_companion", [](GameState& g, const std::string& u) { return !g.swap_companion(u); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CareFixture f;
+    f.balance->boarding_level = 0.0;
+    auto runaway = f.add_resident();
+    runaway->neglect_hours = 30.0;
+    runaway->sick = true;
+    runaway->hunger = 10.0;
+    const auto lead = f.game->companion;
+    const ItemCounts bag = f.game->inventory.items;
+    const int64_t coins = f.game->coins();
+    EXPECT_TRUE(c.refused(*f.game, runaway->creature_uuid));
+    EXPECT_EQ(f.game->find_resident(runaway->creature_uuid), nullptr);
+    EXPECT_TRUE(f.game->team.empty());
+    EXPECT_EQ(f.game->companion, lead);
+    EXPECT_EQ(f.game->inventory.items, bag);  // the remedy stays in the bag
+    EXPECT_EQ(f.game->coins(), coins);
+    EXPECT_FALSE(f.game->last_action_utc.count(runaway->creature_uuid + "|feed"));
+  }
+  // A refused care tells why.
   CareFixture f;
   f.balance->boarding_level = 0.0;
   auto runaway = f.add_resident();
   runaway->neglect_hours = 30.0;
-  EXPECT_EQ(f.game->add_to_team(runaway->creature_uuid), "Créature introuvable.");
-  EXPECT_TRUE(f.game->team.empty());
-  EXPECT_EQ(f.game->find_resident(runaway->creature_uuid), nullptr);
+  ASSERT_FALSE(f.game->perform_action("feed", runaway->creature_uuid));
+  ASSERT_FALSE(f.results.empty());
+  EXPECT_EQ(f.results.back().message, "Créature introuvable.");
+  EXPECT_FALSE(f.results.back().ok);
+}
+
+TEST(Team, ALeadThatCannotTakeOverIsRefused) {
+  // A team entry naming no creature (an old save's leftover) cannot become the lead.
+  CareFixture f;
+  f.game->team = {"fantome"};
+  const auto lead = f.game->companion;
+  EXPECT_EQ(f.game->set_lead("fantome"), "Impossible pour le moment.");
+  EXPECT_EQ(f.game->companion, lead);
+  EXPECT_EQ(f.game->team, std::vector<std::string>{"fantome"});
 }

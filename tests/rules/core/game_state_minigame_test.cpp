@@ -98,3 +98,63 @@ TEST(Minigame, DuoBonusAndBelowTheRewardLine) {
   EXPECT_EQ(r["max"], max);
   EXPECT_TRUE(f.game->minigame_reward_available("festin"));
 }
+
+TEST(Minigame, FinishSendsItsQuestEventsThenSignalsAndSaves) {
+  MinigameFixture f;
+  f.game->tables.quest_defs = std::make_shared<QuestBalance>(QuestBalance::from_dict(Json::parse(R"({
+    "quests": {
+      "jouer": {"giver": "Elio", "goal": {"type": "minigame", "target": "festin"},
+                "reward": {"carotte": 1}},
+      "bain": {"giver": "Elio", "goal": {"type": "minigame", "target": "bulles"},
+               "reward": {"carotte": 1}},
+      "nourrir": {"giver": "Ancien", "goal": {"type": "feed", "count": 5}, "reward": {"carotte": 1}}
+    }
+  })")));
+  for (const char* id : {"jouer", "bain", "nourrir"}) ASSERT_TRUE(f.game->accept_quest(id));
+  std::vector<std::string> heard;
+  f.game->inventory_changed.connect([&] { heard.push_back("inventory"); });
+  f.game->quest_completed.connect([&](const std::string& id) { heard.push_back("done:" + id); });
+  f.game->companion_changed.connect(
+      [&] { heard.push_back("changed@" + std::to_string(f.game->saves_done)); });
+  const int64_t saves = f.game->saves_done;
+  const uint32_t seed = 31u;
+  const int max = MinigameSim::max_score("festin", seed, 30.0);
+  f.game->companion->hunger = 10.0;
+  ASSERT_TRUE(f.game->finish_minigame("festin", f.lead(), max, seed)["ok"].get<bool>());
+  // The "feed" game counts both events; the bath quest waits for its own game.
+  EXPECT_EQ(f.game->quests.progress_of("jouer"), 1);
+  EXPECT_EQ(f.game->quests.progress_of("bain"), 0);
+  EXPECT_EQ(f.game->quests.progress_of("nourrir"), 1);
+  EXPECT_EQ(heard, (std::vector<std::string>{"inventory", "done:jouer",
+                                             "changed@" + std::to_string(saves)}));
+  EXPECT_EQ(f.game->saves_done, saves + 1);
+
+  // A game of another care action sends no "feed".
+  f.game->companion->hygiene = 10.0;
+  ASSERT_TRUE(f.game->finish_minigame("bulles", f.lead(), 0, seed)["ok"].get<bool>());
+  EXPECT_EQ(f.game->quests.progress_of("bain"), 1);
+  EXPECT_EQ(f.game->quests.progress_of("nourrir"), 1);
+}
+
+TEST(Minigame, AHigherScoreTheSameDayIsARecordWithoutAReward) {
+  MinigameFixture f;
+  const uint32_t seed = 777u;
+  const int max = MinigameSim::max_score("bulles", seed, 30.0);
+  const int half = (max + 1) / 2;  // at least half the maximum: earns the reward
+  f.game->companion->hygiene = 10.0;
+  Json r = f.game->finish_minigame("bulles", f.lead(), half, seed);
+  EXPECT_EQ(r["reward"], (Json{{"herbe", 2}}));
+  EXPECT_TRUE(r["record"].get<bool>());
+  f.game->companion->hygiene = 10.0;
+  r = f.game->finish_minigame("bulles", f.lead(), max, seed);
+  EXPECT_TRUE(r["record"].get<bool>());
+  EXPECT_EQ(r["reward"], Json::object());
+  EXPECT_EQ(f.game->minigame_best("bulles"), max);
+  // Below half the maximum earns nothing, even on a fresh day.
+  f.t += 86400.0;
+  f.game->companion->hygiene = 10.0;
+  r = f.game->finish_minigame("bulles", f.lead(), half - 1, seed);
+  ASSERT_TRUE(r["ok"].get<bool>());
+  EXPECT_EQ(r["reward"], Json::object());
+  EXPECT_TRUE(f.game->minigame_reward_available("bulles"));
+}

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "base/file_io.h"
+#include "base/hash.h"
 #include "base/json.h"
 #include "rules/minigame/minigame_sim.h"
 
@@ -19,11 +21,21 @@ TEST(MinigameSim, EventsAreDeterministicAndPinned) {
     EXPECT_EQ(compact_text(a), compact_text(MinigameSim::events(g, 123456u, 30.0))) << g;
     EXPECT_FALSE(a.empty()) << g;
     EXPECT_NE(compact_text(a), compact_text(MinigameSim::events(g, 123457u, 30.0))) << g;
-    dump[g] = {{"count", a.size()}, {"first", a[a.size() > 1 ? 1 : 0]}, {"max", MinigameSim::max_score(g, 123456u, 30.0)}};
+    // The digest pins every event of the list, the two events in the clear show a change.
+    dump[g] = {{"count", a.size()},
+               {"first", a[a.size() > 1 ? 1 : 0]},
+               {"last", a.back()},
+               {"digest", hash_text(compact_text(a))},
+               {"max", MinigameSim::max_score(g, 123456u, 30.0)}};
   }
   // The golden file freezes what client and server compute for this seed.
+  // TOLVARY_WRITE_GOLDEN=1 rewrites it after a deliberate change of the generators.
+  const std::string path = std::string(TOLVARY_SOURCE_TESTS) + "/rules/minigame/golden_events.json";
+  if (const char* w = std::getenv("TOLVARY_WRITE_GOLDEN"); w && std::string(w) == "1") {
+    ASSERT_EQ(write_file_whole(path, save_text(dump) + "\n"), "");
+  }
   std::string golden;
-  ASSERT_TRUE(read_file(std::string(TOLVARY_SOURCE_TESTS) + "/rules/minigame/golden_events.json", golden));
+  ASSERT_TRUE(read_file(path, golden));
   const auto want = parse_json(golden);
   ASSERT_TRUE(want.has_value());
   EXPECT_EQ(save_text(dump), save_text(*want));
