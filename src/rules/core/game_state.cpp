@@ -290,7 +290,8 @@ int GameState::zone_slot_of(std::string_view element) const {
   for (const auto& [slot, built] : zones) {
     if (built != element) continue;
     long long n = -1;
-    if (parse_int(slot, n)) return static_cast<int>(n);
+    // A saved slot key outside the refuge (or past int) names no zone.
+    if (parse_int(slot, n) && n >= 0 && n < tables.balance->zone_slots) return static_cast<int>(n);
   }
   return -1;
 }

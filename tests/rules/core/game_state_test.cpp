@@ -285,3 +285,11 @@ TEST(GameStateHardening, DestroyedStateLeavesNoListenerOnTheClock) {
   EXPECT_EQ(f.clock.time_jumped.listener_count(), 0u);
   f.clock.advance(10.0);  // must not reach the freed state
 }
+
+TEST(GameStateHardening, ZoneSlotsOutsideTheRefugeNameNoZone) {
+  GameFixture f;
+  f.game->zones = {{"99999999999", "Feu"}, {"-1", "Eau"}, {"x", "Air"}, {"2", "Air"}};
+  EXPECT_EQ(f.game->zone_slot_of("Feu"), -1);
+  EXPECT_EQ(f.game->zone_slot_of("Eau"), -1);
+  EXPECT_EQ(f.game->zone_slot_of("Air"), 2);
+}
