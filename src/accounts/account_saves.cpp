@@ -49,10 +49,10 @@ bool items_are_whole(const Json& save) {
 }
 
 ApiAnswer stale_save(int64_t current) {
-  ApiAnswer a = api_error(
-      409, "stale_revision",
-      strf("Une version plus récente de la partie est déjà enregistrée (révision %lld).",
-           static_cast<long long>(current)));
+  ApiAnswer a =
+      api_error(409, "stale_revision",
+                strf("Une version plus récente de la partie est déjà enregistrée (révision %lld).",
+                     static_cast<long long>(current)));
   a.body["revision"] = current;
   return a;
 }
@@ -93,8 +93,10 @@ ApiAnswer AccountService::put_save(const Caller& caller, const Json& body) {
       a.body = Json{{"revision", out.revision}};
       return a;
     }
-    case StoreResult::STALE: return stale_save(out.revision);
-    default: return api_storage_failure();
+    case StoreResult::STALE:
+      return stale_save(out.revision);
+    default:
+      return api_storage_failure();
   }
 }
 
@@ -166,9 +168,12 @@ ApiAnswer AccountService::trade(const Caller& caller, const Json& body) {
       api_error(401, "partner_invalid_token", "La session de l'autre joueur n'est plus valide.");
   if (!is_token_form(tokens[1])) return partner_gone;
   switch (store_.session_account(token_digest(tokens[1]), sides[1].account_id)) {
-    case StoreResult::OK: break;
-    case StoreResult::FAILED: return api_storage_failure();
-    default: return partner_gone;
+    case StoreResult::OK:
+      break;
+    case StoreResult::FAILED:
+      return api_storage_failure();
+    default:
+      return partner_gone;
   }
   if (sides[1].account_id == sides[0].account_id) {
     return api_error(400, "same_account", "Un échange demande deux comptes différents.");
@@ -182,12 +187,14 @@ ApiAnswer AccountService::trade(const Caller& caller, const Json& body) {
       return a;
     }
     case StoreResult::STALE: {
-      ApiAnswer a = api_error(409, "stale_revision",
-                              "Une des deux parties a changé entre-temps : rien n'a été enregistré.");
+      ApiAnswer a =
+          api_error(409, "stale_revision",
+                    "Une des deux parties a changé entre-temps : rien n'a été enregistré.");
       a.body["revisions"] = Json::array({out.revision_a, out.revision_b});
       return a;
     }
-    default: return api_storage_failure();
+    default:
+      return api_storage_failure();
   }
 }
 

@@ -128,9 +128,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   bool refuse_unreadable(const beast::error_code& ec) {
     if (ec == http::error::end_of_stream || !is_http_error(ec)) return false;
     if (ec == http::error::body_limit) {
-      answer(api_error(413, "body_too_large",
-                       strf("Requête trop volumineuse : %zu octets au plus.",
-                            ctx_->settings.body_limit)),
+      answer(api_error(
+                 413, "body_too_large",
+                 strf("Requête trop volumineuse : %zu octets au plus.", ctx_->settings.body_limit)),
              true);
     } else if (ec == http::error::header_limit) {
       answer(api_error(431, "headers_too_large", "En-têtes de requête trop volumineux."), true);
@@ -144,8 +144,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     const std::string_view target(req.target().data(), req.target().size());
     const std::string_view path = target.substr(0, target.find('?'));
     const std::string& prefix = ctx_->settings.prefix;
-    if (!path.starts_with(prefix) ||
-        (path.size() > prefix.size() && path[prefix.size()] != '/')) {
+    if (!path.starts_with(prefix) || (path.size() > prefix.size() && path[prefix.size()] != '/')) {
       return api_error(404, "not_found", "Adresse inconnue.");
     }
     ApiRequest request;
@@ -217,7 +216,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
 struct AccountServer::Impl {
   explicit Impl(std::shared_ptr<ServerContext> c)
-      : ctx(std::move(c)), ioc(ctx->settings.threads), acceptor(asio::make_strand(ioc)),
+      : ctx(std::move(c)),
+        ioc(ctx->settings.threads),
+        acceptor(asio::make_strand(ioc)),
         retry(acceptor.get_executor()) {}
 
   void accept() {
@@ -253,7 +254,9 @@ AccountServer::AccountServer(AccountService& service, AccountSettings settings,
   impl_ = std::make_unique<Impl>(std::move(ctx));
 }
 
-AccountServer::~AccountServer() { stop(); }
+AccountServer::~AccountServer() {
+  stop();
+}
 
 std::string AccountServer::start() {
   Impl& m = *impl_;
@@ -267,8 +270,7 @@ std::string AccountServer::start() {
   const auto failed = [&](const beast::error_code& e) {
     beast::error_code ignored;
     m.acceptor.close(ignored);
-    return strf("Écoute impossible sur %s:%d (%s)", s.address.c_str(), s.port,
-                e.message().c_str());
+    return strf("Écoute impossible sur %s:%d (%s)", s.address.c_str(), s.port, e.message().c_str());
   };
   if (m.acceptor.open(endpoint.protocol(), ec)) return failed(ec);
   if (m.acceptor.set_option(asio::socket_base::reuse_address(true), ec)) return failed(ec);
@@ -282,7 +284,9 @@ std::string AccountServer::start() {
   return "";
 }
 
-uint16_t AccountServer::port() const { return impl_->bound_port; }
+uint16_t AccountServer::port() const {
+  return impl_->bound_port;
+}
 
 std::string AccountServer::ready_line() const {
   const AccountSettings& s = impl_->ctx->settings;

@@ -8,8 +8,17 @@ namespace tolvary {
 
 namespace {
 
-enum class Route { ACCOUNTS, SESSIONS_OPEN, SESSIONS_CLOSE, ME, SAVE_GET, SAVE_PUT, EXPORT,
-                   ACCOUNT_DELETE, TRADE };
+enum class Route {
+  ACCOUNTS,
+  SESSIONS_OPEN,
+  SESSIONS_CLOSE,
+  ME,
+  SAVE_GET,
+  SAVE_PUT,
+  EXPORT,
+  ACCOUNT_DELETE,
+  TRADE
+};
 
 struct RouteEntry {
   const char* path;
@@ -75,7 +84,8 @@ ApiAnswer AccountService::handle(const ApiRequest& request) {
   if (!trim(request.body).empty()) {
     std::optional<Json> parsed = parse_json(request.body);
     if (!parsed || !parsed->is_object()) {
-      return api_error(400, "invalid_json", "Requête illisible : le corps doit être un objet JSON.");
+      return api_error(400, "invalid_json",
+                       "Requête illisible : le corps doit être un objet JSON.");
     }
     body = std::move(*parsed);
   }
@@ -87,15 +97,24 @@ ApiAnswer AccountService::handle(const ApiRequest& request) {
   }
 
   switch (entry->route) {
-    case Route::ACCOUNTS: return create_account(body);
-    case Route::SESSIONS_OPEN: return open_session(body);
-    case Route::SESSIONS_CLOSE: return close_session(caller);
-    case Route::ME: return me(caller);
-    case Route::SAVE_GET: return get_save(caller);
-    case Route::SAVE_PUT: return put_save(caller, body);
-    case Route::EXPORT: return export_data(caller);
-    case Route::ACCOUNT_DELETE: return delete_account(caller, body);
-    case Route::TRADE: return trade(caller, body);
+    case Route::ACCOUNTS:
+      return create_account(body);
+    case Route::SESSIONS_OPEN:
+      return open_session(body);
+    case Route::SESSIONS_CLOSE:
+      return close_session(caller);
+    case Route::ME:
+      return me(caller);
+    case Route::SAVE_GET:
+      return get_save(caller);
+    case Route::SAVE_PUT:
+      return put_save(caller, body);
+    case Route::EXPORT:
+      return export_data(caller);
+    case Route::ACCOUNT_DELETE:
+      return delete_account(caller, body);
+    case Route::TRADE:
+      return trade(caller, body);
   }
   return api_storage_failure();
 }
@@ -109,17 +128,24 @@ ApiAnswer AccountService::authenticate(const std::string& token, Caller& caller)
       ok.status = 0;
       return ok;
     }
-    case StoreResult::FAILED: return api_storage_failure();
-    default: return invalid_session();
+    case StoreResult::FAILED:
+      return api_storage_failure();
+    default:
+      return invalid_session();
   }
 }
 
 bool AccountService::load_account(const Caller& caller, AccountRecord& account,
                                   ApiAnswer& failure) {
   switch (store_.find_account(caller.account_id, account)) {
-    case StoreResult::OK: return true;
-    case StoreResult::FAILED: failure = api_storage_failure(); return false;
-    default: failure = invalid_session(); return false;  // deleted meanwhile
+    case StoreResult::OK:
+      return true;
+    case StoreResult::FAILED:
+      failure = api_storage_failure();
+      return false;
+    default:
+      failure = invalid_session();
+      return false;  // deleted meanwhile
   }
 }
 
@@ -127,7 +153,8 @@ ApiAnswer AccountService::create_account(const Json& body) {
   AccountRecord account;
   account.email = normalise_email(read_text(body, "email"));
   if (!is_valid_email(account.email)) {
-    return api_error(400, "invalid_email", "Adresse e-mail invalide (exemple : gardien@exemple.fr).");
+    return api_error(400, "invalid_email",
+                     "Adresse e-mail invalide (exemple : gardien@exemple.fr).");
   }
   const std::string password = read_text(body, "password");
   const size_t length = utf8_length(password);
@@ -149,7 +176,8 @@ ApiAnswer AccountService::create_account(const Json& body) {
   account.display_name = clean_display_name(read_text(body, "display_name", "", 256));
   account.consent_utc = account.created_utc = clock_();
 
-  const ApiAnswer taken = api_error(409, "email_taken", "Un compte existe déjà avec cette adresse e-mail.");
+  const ApiAnswer taken =
+      api_error(409, "email_taken", "Un compte existe déjà avec cette adresse e-mail.");
   AccountRecord existing;
   const StoreResult found = store_.find_account_by_email(account.email, existing);
   if (found == StoreResult::OK) return taken;
@@ -159,9 +187,12 @@ ApiAnswer AccountService::create_account(const Json& body) {
   if (!hash) return api_storage_failure();
   account.password_hash = *hash;
   switch (store_.create_account(account)) {
-    case StoreResult::OK: break;
-    case StoreResult::DUPLICATE: return taken;
-    default: return api_storage_failure();
+    case StoreResult::OK:
+      break;
+    case StoreResult::DUPLICATE:
+      return taken;
+    default:
+      return api_storage_failure();
   }
   ApiAnswer a;
   a.status = 201;
@@ -195,7 +226,8 @@ ApiAnswer AccountService::open_session(const Json& body) {
 }
 
 ApiAnswer AccountService::close_session(const Caller& caller) {
-  if (store_.remove_session(caller.token_digest) == StoreResult::FAILED) return api_storage_failure();
+  if (store_.remove_session(caller.token_digest) == StoreResult::FAILED)
+    return api_storage_failure();
   ApiAnswer a;
   a.body = Json{{"ok", true}};
   return a;

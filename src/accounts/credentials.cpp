@@ -70,7 +70,9 @@ std::string bearer_token(const std::string& header) {
   return trim(h.substr(7));
 }
 
-std::string normalise_email(const std::string& email) { return to_lower_ascii(trim(email)); }
+std::string normalise_email(const std::string& email) {
+  return to_lower_ascii(trim(email));
+}
 
 bool is_valid_email(const std::string& email) {
   if (email.empty() || email.size() > MAX_EMAIL_BYTES) return false;

@@ -51,7 +51,8 @@ struct LoopbackClient::Impl {
   // One exchange on the open stream; false when it failed before any answer was read.
   bool exchange(http::request<http::string_body>& req, LoopbackReply& reply) {
     stream->expires_after(timeout);
-    beast::error_code ec = run_step([&](auto handler) { http::async_write(*stream, req, handler); });
+    beast::error_code ec =
+        run_step([&](auto handler) { http::async_write(*stream, req, handler); });
     if (ec) return false;
     http::response_parser<http::string_body> parser;
     parser.body_limit(1ULL << 30);
@@ -79,7 +80,9 @@ LoopbackClient::LoopbackClient(uint16_t port, std::string host, double timeout_s
 
 LoopbackClient::~LoopbackClient() = default;
 
-void LoopbackClient::disconnect() { impl_->stream.reset(); }
+void LoopbackClient::disconnect() {
+  impl_->stream.reset();
+}
 
 LoopbackReply LoopbackClient::call(const std::string& method, const std::string& target,
                                    const std::string& body, const std::string& token) {

@@ -50,7 +50,9 @@ bool SqliteQuery::run() {
   return done_;
 }
 
-int64_t SqliteQuery::column_int(int index) const { return sqlite3_column_int64(stmt_, index); }
+int64_t SqliteQuery::column_int(int index) const {
+  return sqlite3_column_int64(stmt_, index);
+}
 
 std::string SqliteQuery::column_text(int index) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
@@ -77,7 +79,9 @@ SqliteDb::~SqliteDb() {
   sqlite3_close(db_);
 }
 
-void SqliteDb::StatementDeleter::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+void SqliteDb::StatementDeleter::operator()(sqlite3_stmt* stmt) const {
+  sqlite3_finalize(stmt);
+}
 
 bool SqliteDb::exec(const char* sql) {
   char* message = nullptr;
@@ -92,8 +96,7 @@ SqliteQuery SqliteDb::query(const char* sql) {
   auto it = statements_.find(sql);
   if (it == statements_.end()) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
       log_failure("préparation d'une requête");
       sqlite3_finalize(stmt);
       return SqliteQuery(*this, nullptr);
@@ -103,7 +106,9 @@ SqliteQuery SqliteDb::query(const char* sql) {
   return SqliteQuery(*this, it->second.get());
 }
 
-int64_t SqliteDb::changes() const { return sqlite3_changes64(db_); }
+int64_t SqliteDb::changes() const {
+  return sqlite3_changes64(db_);
+}
 
 void SqliteDb::log_failure(const char* what) const {
   log_warning(strf("Base de comptes : échec (%s) : %s", what, sqlite3_errmsg(db_)));

@@ -196,9 +196,9 @@ StoreResult SqliteStore::delete_account(int64_t id) {
   SqliteTransaction tx(*db_);
   if (!tx.ok()) return StoreResult::FAILED;
   // Explicit deletes, so nothing depends on the foreign-key pragma being on.
-  for (const char* sql : {"DELETE FROM save_ops WHERE account_id = ?1",
-                          "DELETE FROM saves WHERE account_id = ?1",
-                          "DELETE FROM sessions WHERE account_id = ?1"}) {
+  for (const char* sql :
+       {"DELETE FROM save_ops WHERE account_id = ?1", "DELETE FROM saves WHERE account_id = ?1",
+        "DELETE FROM sessions WHERE account_id = ?1"}) {
     if (!db_->query(sql).bind(1, id).run()) return StoreResult::FAILED;
   }
   if (!db_->query("DELETE FROM accounts WHERE id = ?1").bind(1, id).run()) {
@@ -222,8 +222,8 @@ StoreResult SqliteStore::add_session(int64_t account_id, const std::string& toke
           .run();
   const bool pruned =
       added && db_->query(
-                       "DELETE FROM sessions WHERE account_id = ?1 AND seq <= (SELECT seq FROM "
-                       "sessions WHERE account_id = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?2)")
+                      "DELETE FROM sessions WHERE account_id = ?1 AND seq <= (SELECT seq FROM "
+                      "sessions WHERE account_id = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?2)")
                    .bind(1, account_id)
                    .bind(2, int64_t{MAX_SESSIONS_PER_ACCOUNT})
                    .run();
@@ -278,10 +278,11 @@ int64_t SqliteStore::op_revision(int64_t account_id, const std::string& op_id) {
 
 bool SqliteStore::store_save(int64_t account_id, int64_t revision, const std::string& data,
                              int64_t now) {
-  return db_->query(
-                "INSERT INTO saves (account_id, revision, data, saved_utc) VALUES (?1, ?2, ?3, ?4) "
-                "ON CONFLICT (account_id) DO UPDATE SET revision = excluded.revision, "
-                "data = excluded.data, saved_utc = excluded.saved_utc")
+  return db_
+      ->query(
+          "INSERT INTO saves (account_id, revision, data, saved_utc) VALUES (?1, ?2, ?3, ?4) "
+          "ON CONFLICT (account_id) DO UPDATE SET revision = excluded.revision, "
+          "data = excluded.data, saved_utc = excluded.saved_utc")
       .bind(1, account_id)
       .bind(2, revision)
       .bind(3, data)

@@ -29,8 +29,9 @@ TEST_F(AccountsTest, RegisterThenLoginThenMeWithoutSave) {
   EXPECT_TRUE(save.data.contains("data") && save.data["data"].is_null());
   EXPECT_EQ(save.data.value("revision", -1), 0);
 
-  const LoopbackReply wrong = client().call_json(
-      "POST", url("/sessions"), Json{{"email", "lea.martin@exemple.fr"}, {"password", "mauvais-mdp-1"}});
+  const LoopbackReply wrong =
+      client().call_json("POST", url("/sessions"),
+                         Json{{"email", "lea.martin@exemple.fr"}, {"password", "mauvais-mdp-1"}});
   EXPECT_EQ(wrong.status, 401);
   EXPECT_EQ(read_text(wrong.data, "error"), "invalid_credentials");
 }
@@ -65,7 +66,8 @@ TEST_F(AccountsTest, SaveRevisionsRefuseAStaleBase) {
   EXPECT_EQ(put1.status, 200) << put1.text;
   EXPECT_EQ(put1.data.value("revision", -1), 1);
 
-  const LoopbackReply stale = put_save(a.token, 0, save_document(1, "perdu"), "save-" + random_hex(24));
+  const LoopbackReply stale =
+      put_save(a.token, 0, save_document(1, "perdu"), "save-" + random_hex(24));
   EXPECT_EQ(stale.status, 409);
   EXPECT_EQ(read_text(stale.data, "error"), "stale_revision");
   EXPECT_FALSE(read_text(stale.data, "message").empty());
@@ -96,7 +98,9 @@ TEST_F(AccountsTest, RetriedOperationIdWritesOnce) {
 
   // Ids belong to one account: the same id on another account is a new write.
   EXPECT_EQ(put_save(b.token, 0, save_document(0), op).data.value("revision", -1), 1);
-  EXPECT_EQ(put_save(a.token, 1, save_document(0), "save-" + random_hex(24)).data.value("revision", -1), 2);
+  EXPECT_EQ(
+      put_save(a.token, 1, save_document(0), "save-" + random_hex(24)).data.value("revision", -1),
+      2);
 }
 
 TEST_F(AccountsTest, LogoutRevokesOnlyThatSession) {
@@ -151,8 +155,8 @@ TEST_F(AccountsTest, DeletionChecksThePasswordThenRemovesEverything) {
   EXPECT_FALSE(read_text(wrong.data, "message").empty());
   EXPECT_EQ(client().call("GET", url("/me"), "", a.token).status, 200);
 
-  const LoopbackReply gone = client().call_json("POST", url("/account/delete"),
-                                                Json{{"password", a.password}}, a.token);
+  const LoopbackReply gone =
+      client().call_json("POST", url("/account/delete"), Json{{"password", a.password}}, a.token);
   EXPECT_EQ(gone.status, 200);
   EXPECT_EQ(client().call("GET", url("/me"), "", a.token).status, 401);
   EXPECT_EQ(client().call("GET", url("/me"), "", other_session).status, 401);

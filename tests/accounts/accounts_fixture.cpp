@@ -55,7 +55,9 @@ std::unique_ptr<LoopbackClient> AccountsTest::new_client() const {
   return std::make_unique<LoopbackClient>(process_ ? process_->port() : 0);
 }
 
-LoopbackClient& AccountsTest::client() { return *client_; }
+LoopbackClient& AccountsTest::client() {
+  return *client_;
+}
 
 std::vector<std::string> AccountsTest::log_lines() const {
   std::vector<std::string> all = past_lines_;

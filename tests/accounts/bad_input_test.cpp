@@ -19,7 +19,8 @@ TEST_F(BadInputTest, RefusedWithAnErrorAndNothingChanged) {
   const Json doc = save_document(1);
   ASSERT_EQ(put_save(a.token, 0, doc).status, 200);
   const std::string unknown_token(43, 'A');
-  const std::string consent = R"("consent": {"privacy_version": "2026-11-14", "minimum_age": true})";
+  const std::string consent =
+      R"("consent": {"privacy_version": "2026-11-14", "minimum_age": true})";
   const std::string fresh_email = "nouveau-" + random_hex(8) + "@exemple.fr";
   const std::string fresh_password = "mdp-" + random_hex(16);
   remember_secret(fresh_password);
@@ -71,12 +72,12 @@ TEST_F(BadInputTest, RefusedWithAnErrorAndNothingChanged) {
       {"op id with a space", "PUT", "/v1/save",
        "{\"op_id\": \"save 1\", \"base_revision\": 1, \"data\": {}}", a.token, 400,
        "invalid_op_id"},
-      {"invalid e-mail", "POST", "/v1/accounts", account_body("sans-arobase.fr", fresh_password, consent),
-       "", 400, "invalid_email"},
+      {"invalid e-mail", "POST", "/v1/accounts",
+       account_body("sans-arobase.fr", fresh_password, consent), "", 400, "invalid_email"},
       {"dot right after @", "POST", "/v1/accounts", account_body("a@.fr", fresh_password, consent),
        "", 400, "invalid_email"},
-      {"short password", "POST", "/v1/accounts", account_body(fresh_email, "court", consent), "", 400,
-       "weak_password"},
+      {"short password", "POST", "/v1/accounts", account_body(fresh_email, "court", consent), "",
+       400, "weak_password"},
       {"no consent", "POST", "/v1/accounts", account_body(fresh_email, fresh_password, ""), "", 400,
        "consent_required"},
       {"consent without age", "POST", "/v1/accounts",

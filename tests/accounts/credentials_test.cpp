@@ -16,8 +16,9 @@ TEST(Credentials, EmailsAreNormalisedAndChecked) {
     bool valid;
   };
   const Case cases[] = {
-      {"a@b.fr", true},       {"lea.martin@exemple.fr", true}, {"@exemple.fr", false},
-      {"lea@.fr", false},     {"lea@exemple", false},          {"lea@exemple.fr.", false},
+      {"a@b.fr", true},           {"lea.martin@exemple.fr", true},
+      {"@exemple.fr", false},     {"lea@.fr", false},
+      {"lea@exemple", false},     {"lea@exemple.fr.", false},
       {"le a@exemple.fr", false}, {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_valid_email(c.email), c.valid) << c.email;
@@ -31,9 +32,15 @@ TEST(Credentials, DisplayNamesAreCleaned) {
   };
   const Case cases[] = {
       {"  Léa  ", "Léa"},
-      {"Lé\x01\x1f" "a\x7f", "Léa"},
-      {"Lé\xc2\x85" "a", "Léa"},           // a C1 control (NEL)
-      {"Lé\xff" "a", "Léa"},               // a byte that is not UTF-8
+      {"Lé\x01\x1f"
+       "a\x7f",
+       "Léa"},
+      {"Lé\xc2\x85"
+       "a",
+       "Léa"},  // a C1 control (NEL)
+      {"Lé\xff"
+       "a",
+       "Léa"},  // a byte that is not UTF-8
       {" \t\n ", "Gardien"},
       {std::string(40, 'x'), std::string(32, 'x')},
       {std::string(31, 'x') + " y", std::string(31, 'x')},  // no trailing space after the cut
@@ -93,8 +100,8 @@ TEST(AccountSettings, SwitchesAreReadAndCheckedAndHaveSafeDefaults) {
   EXPECT_EQ(s.db_path, "/tmp/x.db");
   EXPECT_EQ(s.body_limit, 4096u);
   EXPECT_EQ(s.address, "::1");
-  for (const char* bad : {"--port=70000", "--port=abc", "--body-limit=10", "--threads=0",
-                          "--verbose", "--db="}) {
+  for (const char* bad :
+       {"--port=70000", "--port=abc", "--body-limit=10", "--threads=0", "--verbose", "--db="}) {
     AccountSettings t;
     EXPECT_NE(parse_account_args({bad}, t, help), "") << bad;
   }

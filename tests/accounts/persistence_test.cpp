@@ -56,7 +56,8 @@ TEST_F(AccountsTest, RestartKeepsEverything) {
 TEST_F(AccountsTest, StoresPasswordsAsArgon2idAndTokensAsDigests) {
   const TestAccount a = new_account();
   stop_service();
-  const std::vector<std::string> hashes = sql_column(db_path_, "SELECT password_hash FROM accounts");
+  const std::vector<std::string> hashes =
+      sql_column(db_path_, "SELECT password_hash FROM accounts");
   ASSERT_EQ(hashes.size(), 1u);
   EXPECT_EQ(hashes[0].rfind("$argon2id$", 0), 0u) << hashes[0];
   EXPECT_EQ(hashes[0].find(a.password), std::string::npos);
@@ -77,7 +78,8 @@ TEST_F(AccountsTest, RefusesADatabaseOfANewerSchema) {
   EXPECT_FALSE(newer.start({"--port=0", "--db=" + db_path_, "--fast-hash"}));
   EXPECT_EQ(newer.wait_exit(), 1);
   bool explained = false;
-  for (const std::string& line : newer.lines()) explained |= line.find("schéma 99") != std::string::npos;
+  for (const std::string& line : newer.lines())
+    explained |= line.find("schéma 99") != std::string::npos;
   EXPECT_TRUE(explained);
   sql_column(db_path_, "UPDATE schema_version SET version = 1");
   start_service();

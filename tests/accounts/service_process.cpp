@@ -16,7 +16,9 @@ namespace {
 constexpr const char* READY = "TOLVARY_ACCOUNTS_READY ";
 }
 
-ServiceProcess::~ServiceProcess() { stop(); }
+ServiceProcess::~ServiceProcess() {
+  stop();
+}
 
 bool ServiceProcess::start(const std::vector<std::string>& args) {
   int fds[2];

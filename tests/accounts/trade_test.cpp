@@ -50,8 +50,8 @@ TEST_F(TradeTest, OneStaleBaseStoresNeitherSave) {
   const Json new_a = save_document(1, "a2");
   const Json new_b = save_document(3, "b2");
   for (const auto& [base_a, base_b] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{2, 1}}) {
-    const LoopbackReply r =
-        trade(trade_body("trade-" + random_hex(20), a_, base_a, new_a, b_, base_b, new_b), a_.token);
+    const LoopbackReply r = trade(
+        trade_body("trade-" + random_hex(20), a_, base_a, new_a, b_, base_b, new_b), a_.token);
     EXPECT_EQ(r.status, 409);
     EXPECT_EQ(read_text(r.data, "error"), "stale_revision");
     EXPECT_FALSE(read_text(r.data, "message").empty());
