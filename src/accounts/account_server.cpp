@@ -126,7 +126,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   // Answers a request that cannot be read (too large, malformed) and closes after it.
   bool refuse_unreadable(const beast::error_code& ec) {
-    if (ec == http::error::end_of_stream || !is_http_error(ec)) return false;
+    // A client gone mid-request gets no answer.
+    if (ec == http::error::end_of_stream || ec == http::error::partial_message ||
+        !is_http_error(ec)) {
+      return false;
+    }
     if (ec == http::error::body_limit) {
       answer(api_error(
                  413, "body_too_large",

@@ -92,8 +92,8 @@ ApiAnswer AccountService::handle(const ApiRequest& request) {
 
   Caller caller;
   if (entry->auth) {
-    ApiAnswer refused = authenticate(bearer_token(request.authorization), caller);
-    if (refused.status != 0) return refused;
+    std::optional<ApiAnswer> refused = authenticate(bearer_token(request.authorization), caller);
+    if (refused) return *refused;
   }
 
   switch (entry->route) {
@@ -119,15 +119,12 @@ ApiAnswer AccountService::handle(const ApiRequest& request) {
   return api_storage_failure();
 }
 
-ApiAnswer AccountService::authenticate(const std::string& token, Caller& caller) {
+std::optional<ApiAnswer> AccountService::authenticate(const std::string& token, Caller& caller) {
   if (!is_token_form(token)) return invalid_session();
   caller.token_digest = token_digest(token);
   switch (store_.session_account(caller.token_digest, caller.account_id)) {
-    case StoreResult::OK: {
-      ApiAnswer ok;
-      ok.status = 0;
-      return ok;
-    }
+    case StoreResult::OK:
+      return std::nullopt;
     case StoreResult::FAILED:
       return api_storage_failure();
     default:

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "accounts/account_store.h"
@@ -58,8 +59,8 @@ class AccountService {
   ApiAnswer delete_account(const Caller& caller, const Json& body);
   ApiAnswer trade(const Caller& caller, const Json& body);
 
-  // Fills caller from a bearer token; an answer with status 0 on success.
-  ApiAnswer authenticate(const std::string& token, Caller& caller);
+  // Fills caller from a bearer token; the refusal when the token is not a live session.
+  std::optional<ApiAnswer> authenticate(const std::string& token, Caller& caller);
   bool load_account(const Caller& caller, AccountRecord& account, ApiAnswer& failure);
 
   AccountStore& store_;

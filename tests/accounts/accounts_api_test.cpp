@@ -1,4 +1,7 @@
 // Accounts, sessions, saves by revision, export and deletion, over real HTTP.
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/write.hpp>
 #include <cctype>
 #include <cstdio>
 
@@ -166,6 +169,34 @@ TEST_F(AccountsTest, DeletionChecksThePasswordThenRemovesEverything) {
   EXPECT_EQ(register_account(a.email, a.password).status, 201);
   const std::string token = login(a.email, a.password);
   EXPECT_EQ(client().call("GET", url("/me"), "", token).data.value("save_revision", -1), 0);
+}
+
+// HTTP clients hold a large body back until the server says "100 Continue".
+TEST_F(AccountsTest, UploadWaitingForContinueIsServed) {
+  namespace asio = boost::asio;
+  const TestAccount a = new_account();
+  const std::string body = compact_text(Json{{"base_revision", 0}, {"data", save_document(40)}});
+  asio::io_context ioc;
+  asio::ip::tcp::socket socket(ioc);
+  boost::system::error_code ec;
+  socket.connect({asio::ip::make_address("127.0.0.1"), port()}, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const std::string head =
+      "PUT /v1/save HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Content-Type: application/json\r\nAuthorization: Bearer " +
+      a.token + "\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\n\r\n";
+  asio::write(socket, asio::buffer(head), ec);
+  std::string in;
+  const size_t interim = asio::read_until(socket, asio::dynamic_buffer(in), "\r\n\r\n", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  EXPECT_EQ(in.substr(0, interim), "HTTP/1.1 100 Continue\r\n\r\n");
+  in.erase(0, interim);
+  asio::write(socket, asio::buffer(body), ec);
+  asio::read_until(socket, asio::dynamic_buffer(in), "\"revision\":1}", ec);
+  EXPECT_FALSE(ec) << ec.message() << in;
+  EXPECT_EQ(in.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << in;
+  EXPECT_EQ(get_save(a.token).data.value("revision", -1), 1);
 }
 
 TEST_F(AccountsTest, EveryRequestIsLoggedWithMethodPathStatusAndTime) {

@@ -36,6 +36,7 @@ class AccountsTest : public ::testing::Test {
   LoopbackClient& client();
 
   std::string url(const std::string& path) const { return "/v1" + path; }
+  uint16_t port() const;
 
   LoopbackReply register_account(const std::string& email, const std::string& password,
                                  const std::string& display_name = "Gardienne");
