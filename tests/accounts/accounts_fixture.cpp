@@ -45,8 +45,10 @@ void AccountsTest::start_service(const std::vector<std::string>& extra) {
 void AccountsTest::stop_service() {
   client_.reset();
   if (!process_) return;
-  process_->stop();
+  const int code = process_->stop();
   const std::vector<std::string> lines = process_->lines();
+  // A clean stop: a crash or a sanitizer report would end otherwise.
+  EXPECT_EQ(code, 0) << (lines.empty() ? "" : lines.back());
   past_lines_.insert(past_lines_.end(), lines.begin(), lines.end());
   process_.reset();
 }
