@@ -1,0 +1,13 @@
+#include "rules/core/game_tables.h"
+
+namespace tolvary {
+
+GameTables GameTables::load(const std::string& resources) {
+  GameTables t;
+  t.resources = resources;
+  t.species = SpeciesCatalog::load(resources);
+  t.balance = CreatureBalance::load(resources);
+  return t;
+}
+
+}  // namespace tolvary
