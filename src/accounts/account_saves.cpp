@@ -102,10 +102,9 @@ ApiAnswer AccountService::put_save(const Caller& caller, const Json& body) {
 
 ApiAnswer AccountService::export_data(const Caller& caller) {
   AccountRecord account;
-  ApiAnswer failure;
-  if (!load_account(caller, account, failure)) return failure;
   SaveRecord save;
-  if (store_.load_save(caller.account_id, save) != StoreResult::OK) return api_storage_failure();
+  ApiAnswer failure;
+  if (!load_profile(caller, account, save, failure)) return failure;
   Json data = nullptr;
   Json creatures = Json::array();
   if (save.revision > 0) {

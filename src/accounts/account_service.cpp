@@ -146,6 +146,14 @@ bool AccountService::load_account(const Caller& caller, AccountRecord& account,
   }
 }
 
+bool AccountService::load_profile(const Caller& caller, AccountRecord& account, SaveRecord& save,
+                                  ApiAnswer& failure) {
+  if (!load_account(caller, account, failure)) return false;
+  if (store_.load_save(caller.account_id, save) == StoreResult::OK) return true;
+  failure = api_storage_failure();
+  return false;
+}
+
 ApiAnswer AccountService::create_account(const Json& body) {
   AccountRecord account;
   account.email = normalise_email(read_text(body, "email"));
@@ -232,10 +240,9 @@ ApiAnswer AccountService::close_session(const Caller& caller) {
 
 ApiAnswer AccountService::me(const Caller& caller) {
   AccountRecord account;
-  ApiAnswer failure;
-  if (!load_account(caller, account, failure)) return failure;
   SaveRecord save;
-  if (store_.load_save(caller.account_id, save) != StoreResult::OK) return api_storage_failure();
+  ApiAnswer failure;
+  if (!load_profile(caller, account, save, failure)) return failure;
   ApiAnswer a;
   a.body = Json{{"email", account.email},
                 {"display_name", account.display_name},

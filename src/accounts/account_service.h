@@ -62,6 +62,9 @@ class AccountService {
   // Fills caller from a bearer token; the refusal when the token is not a live session.
   std::optional<ApiAnswer> authenticate(const std::string& token, Caller& caller);
   bool load_account(const Caller& caller, AccountRecord& account, ApiAnswer& failure);
+  // The caller's account and its save (revision 0 when none).
+  bool load_profile(const Caller& caller, AccountRecord& account, SaveRecord& save,
+                    ApiAnswer& failure);
 
   AccountStore& store_;
   const PasswordHasher& hasher_;

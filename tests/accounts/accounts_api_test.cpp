@@ -171,6 +171,30 @@ TEST_F(AccountsTest, DeletionChecksThePasswordThenRemovesEverything) {
   EXPECT_EQ(client().call("GET", url("/me"), "", token).data.value("save_revision", -1), 0);
 }
 
+TEST_F(AccountsTest, PrefixSettingMovesEveryPath) {
+  start_service({"--prefix=/tolvary-api/v1/"});
+  const TestAccount a = [&] {
+    TestAccount t;
+    t.email = "prefixe@exemple.fr";
+    t.password = "mdp-" + random_hex(16);
+    remember_secret(t.password);
+    const Json consent = {{"privacy_version", "2026-11-14"}, {"minimum_age", true}};
+    EXPECT_EQ(
+        client()
+            .call_json("POST", "/tolvary-api/v1/accounts",
+                       Json{{"email", t.email}, {"password", t.password}, {"consent", consent}})
+            .status,
+        201);
+    const LoopbackReply r = client().call_json("POST", "/tolvary-api/v1/sessions",
+                                               Json{{"email", t.email}, {"password", t.password}});
+    t.token = read_text(r.data, "token");
+    remember_secret(t.token);
+    return t;
+  }();
+  EXPECT_EQ(client().call("GET", "/tolvary-api/v1/me", "", a.token).status, 200);
+  EXPECT_EQ(client().call("GET", "/v1/me", "", a.token).status, 404);
+}
+
 // HTTP clients hold a large body back until the server says "100 Continue".
 TEST_F(AccountsTest, UploadWaitingForContinueIsServed) {
   namespace asio = boost::asio;

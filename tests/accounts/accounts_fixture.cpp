@@ -53,7 +53,9 @@ void AccountsTest::stop_service() {
   process_.reset();
 }
 
-uint16_t AccountsTest::port() const { return process_ ? process_->port() : 0; }
+uint16_t AccountsTest::port() const {
+  return process_ ? process_->port() : 0;
+}
 
 std::unique_ptr<LoopbackClient> AccountsTest::new_client() const {
   return std::make_unique<LoopbackClient>(port());
