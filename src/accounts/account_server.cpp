@@ -121,7 +121,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void on_body(beast::error_code ec, size_t) {
     if (ec && refuse_unreadable(ec)) return;
     if (ec) return;
-    answer(handle(parser_->get()), !parser_->get().keep_alive());
+    const bool close = !parser_->get().keep_alive();
+    answer(handle(parser_->get()), close);
   }
 
   // Answers a request that cannot be read (too large, malformed) and closes after it.
@@ -144,7 +145,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     return true;
   }
 
-  ApiAnswer handle(const http::request<http::string_body>& req) {
+  ApiAnswer handle(http::request<http::string_body>& req) {
     const std::string_view target(req.target().data(), req.target().size());
     const std::string_view path = target.substr(0, target.find('?'));
     const std::string& prefix = ctx_->settings.prefix;
@@ -155,7 +156,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     request.method = std::string(req.method_string());
     request.path = std::string(path.substr(prefix.size()));
     request.authorization = std::string(req[http::field::authorization]);
-    request.body = req.body();
+    request.body = std::move(req.body());
     return ctx_->service.handle(request);
   }
 

@@ -15,7 +15,8 @@ namespace tolvary {
 constexpr int ACCOUNTS_SCHEMA_VERSION = 1;
 // Sessions kept per account; a new login drops the oldest beyond this.
 constexpr int MAX_SESSIONS_PER_ACCOUNT = 20;
-// Operation ids remembered per account, for retried writes.
+// Operation ids remembered per account, for retried writes. Forgetting an old one cannot
+// make a write count twice: its base revision is stale by then, so the retry is refused.
 constexpr int MAX_OPS_PER_ACCOUNT = 200;
 
 class SqliteStore final : public AccountStore {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "accounts/accounts_fixture.h"
+#include "accounts/sqlite_store.h"
 #include "base/random.h"
 
 namespace tolvary {
@@ -119,6 +120,16 @@ TEST_F(AccountsTest, LogoutRevokesOnlyThatSession) {
   EXPECT_EQ(put_save(a.token, 0, save_document(0)).status, 401);
   EXPECT_EQ(client().call("GET", url("/me"), "", second).status, 200);
   EXPECT_EQ(client().call("DELETE", url("/sessions"), "", a.token).status, 401);
+}
+
+TEST_F(AccountsTest, OldestSessionsGiveWayBeyondTheLimit) {
+  const TestAccount a = new_account();
+  std::vector<std::string> later;
+  for (int i = 0; i < MAX_SESSIONS_PER_ACCOUNT; ++i) later.push_back(login(a.email, a.password));
+  EXPECT_EQ(client().call("GET", url("/me"), "", a.token).status, 401);
+  for (const std::string& token : later) {
+    EXPECT_EQ(client().call("GET", url("/me"), "", token).status, 200);
+  }
 }
 
 TEST_F(AccountsTest, ExportHoldsTheAccountAndItsCreatures) {
