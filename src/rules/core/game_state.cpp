@@ -254,7 +254,7 @@ bool GameState::adopt(const std::string& species_id) {
   c->location = player_location;
   companion = c;
   species = sp;
-  _give_starter_kit();
+  if (inventory.items.empty() && inventory.plots.empty()) _give_starter_kit();
   if (std::find(discovered_species.begin(), discovered_species.end(), species_id) ==
       discovered_species.end()) {
     discovered_species.push_back(species_id);

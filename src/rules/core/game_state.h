@@ -21,6 +21,9 @@
 #include "rules/creature/creature_sim.h"
 #include "rules/creature/creature_state.h"
 #include "rules/creature/species_data.h"
+#include "rules/minigame/minigame_balance.h"
+#include "rules/items/inventory.h"
+#include "rules/quests/quest_log.h"
 
 namespace tolvary {
 
@@ -143,16 +146,43 @@ class GameState {
   // --- breeding --------------------------------------------------------------------------
 
   // --- bag, garden and cooking -----------------------------------------------------------
+  Inventory inventory;
+  // The economy table (tables.economy, or the defaults when none was handed in).
+  const EconomyBalance& economy() const;
+  // Adds the starter kit to the bag and makes sure the garden has its plots.
   void _give_starter_kit();
+  // Picks every ripe plot: {crop: count picked}, {} when nothing was ripe.
+  ItemCounts harvest_garden();
+  bool cook(const std::string& recipe_id);
+  // Spends one of the item.
+  bool consume(const std::string& item);
+  // Sows another crop on a plot: a French refusal or "".
+  std::string plant(int plot, const std::string& crop);
 
   // --- quests ----------------------------------------------------------------------------
+  QuestLog quests;
+  // The quest table: tables.quest_defs, loaded from tables.resources on first use when none
+  // was handed in.
+  const QuestBalance& _qdefs();
+  // Counts an event for the active quests; emits quests_changed, then quest_completed for
+  // each quest it finished. Does not save: the operation that sent it does.
   void quest_event(const std::string& type, const std::string& target = "", int amount = 1);
+  bool accept_quest(const std::string& id);
+  // The reward added to the bag, or {} when nothing was claimed.
+  ItemCounts claim_quest(const std::string& id);
 
   // --- wild creatures and taming ---------------------------------------------------------
 
   // --- pet home --------------------------------------------------------------------------
 
   // --- minigames -------------------------------------------------------------------------
+  const MinigameBalance& _mdefs();
+  std::string minigame_block_reason(const std::string& game, const std::string& uuid);
+  int64_t minigame_best(const std::string& game) const;
+  bool minigame_reward_available(const std::string& game) const;
+  // {"ok", "message", "score", "max", "mult", "record", "reward"}, or {"ok": false, "message"}.
+  Json finish_minigame(const std::string& game, const std::string& uuid, int64_t score,
+                       uint32_t seed, bool duo = false);
 
   // --- battles and duels -----------------------------------------------------------------
 

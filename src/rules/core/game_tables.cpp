@@ -7,6 +7,8 @@ GameTables GameTables::load(const std::string& resources) {
   t.resources = resources;
   t.species = SpeciesCatalog::load(resources);
   t.balance = CreatureBalance::load(resources);
+  t.economy = EconomyBalance::load(resources);
+  t.quest_defs = QuestBalance::load(resources);
   return t;
 }
 

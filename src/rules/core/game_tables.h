@@ -8,6 +8,9 @@
 #include "base/paths.h"
 #include "rules/creature/creature_balance.h"
 #include "rules/creature/species_catalog.h"
+#include "rules/minigame/minigame_balance.h"
+#include "rules/items/economy_balance.h"
+#include "rules/quests/quest_balance.h"
 
 namespace tolvary {
 
@@ -18,6 +21,11 @@ struct GameTables {
   std::string resources = resources_dir();
 
   // --- further tables: each area adds its own below (loaded at start, or on first use) ---
+  std::shared_ptr<const MinigameBalance> minigame_defs;  // loaded on first use when unset
+  // Economy: the defaults until a loaded table replaces them.
+  std::shared_ptr<const EconomyBalance> economy = std::make_shared<const EconomyBalance>();
+  // Quests: none until loaded; GameState::_qdefs loads it on first use.
+  std::shared_ptr<const QuestBalance> quest_defs;
 
   // Loads every table of the start-up from a resources folder.
   static GameTables load(const std::string& resources = resources_dir());
