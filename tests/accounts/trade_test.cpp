@@ -1,6 +1,7 @@
 // The two-sided trade commit: both saves or neither, and no write lost under concurrency.
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <set>
 #include <thread>
 
@@ -128,8 +129,10 @@ TEST_F(TradeTest, ConcurrentTradesAndSavesLoseNoWrite) {
   constexpr int WORKERS = 50;
   std::atomic<int> failures{0};
   std::atomic<int> retries{0};
+  std::latch together(WORKERS);
   const auto work = [&](int i) {
     auto http = new_client();
+    together.arrive_and_wait();
     Rng rng = random_seeded_rng();
     const std::string id = "op-" + std::to_string(i);
     const int kind = i % 3;  // 0: save of a, 1: save of b, 2: trade
