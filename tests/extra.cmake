@@ -6,3 +6,8 @@ if(TARGET tolvary_client_tests)
   endif()
   target_link_libraries(tolvary_client_tests PRIVATE tolvary_gen_sound)
 endif()
+
+# The libFuzzer targets need clang.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_subdirectory("${CMAKE_CURRENT_SOURCE_DIR}/fuzz" "${CMAKE_CURRENT_BINARY_DIR}/fuzz")
+endif()

@@ -7,7 +7,32 @@
 
 namespace tolvary {
 
-std::optional<Json> parse_json(std::string_view text) {
+bool nesting_within(std::string_view text, size_t max_depth) {
+  size_t depth = 0;
+  bool in_text = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_text) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_text = false;
+      }
+    } else if (c == '"') {
+      in_text = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+std::optional<Json> parse_json(std::string_view text, size_t max_depth) {
+  if (!nesting_within(text, max_depth)) return std::nullopt;
   Json j = Json::parse(text.begin(), text.end(), nullptr, false);
   if (j.is_discarded()) return std::nullopt;
   return j;

@@ -22,8 +22,13 @@ constexpr int64_t INT_HI = std::numeric_limits<int64_t>::max();
 constexpr double REAL_LO = -std::numeric_limits<double>::max();
 constexpr double REAL_HI = std::numeric_limits<double>::max();
 
-// Parses with exceptions off: nullopt for malformed text.
-std::optional<Json> parse_json(std::string_view text);
+// Parses with exceptions off: nullopt for malformed text, and for text nested deeper than
+// max_depth (copying or writing such a value would recurse past the stack).
+constexpr size_t JSON_MAX_DEPTH = 128;
+std::optional<Json> parse_json(std::string_view text, size_t max_depth = JSON_MAX_DEPTH);
+// True when no list or object of the text lies more than max_depth levels deep; brackets
+// inside texts do not count. Checked on the raw text, before anything is built from it.
+bool nesting_within(std::string_view text, size_t max_depth);
 
 // The save format: keys sorted by byte order (nlohmann's map order), tab indentation.
 std::string save_text(const Json& value);

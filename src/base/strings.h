@@ -20,6 +20,8 @@ std::string utf8_sanitize(std::string_view s);
 // Trims ASCII white space (space, tab, CR, LF, VT, FF) at both ends.
 std::string trim(std::string_view s);
 std::string to_lower_ascii(std::string_view s);
+// Lower case for the letters of French: ASCII, the accented capitals of Latin-1 and Œ.
+std::string utf8_lower(std::string_view s);
 bool starts_with(std::string_view s, std::string_view prefix);
 bool ends_with(std::string_view s, std::string_view suffix);
 std::vector<std::string> split(std::string_view s, char sep);

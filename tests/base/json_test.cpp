@@ -65,6 +65,12 @@ TEST(Json, WritersSortKeysTabsAndNeverThrow) {
   EXPECT_NO_THROW(compact_text(bad));
   EXPECT_FALSE(parse_json("{\"a\": ").has_value());
   EXPECT_FALSE(parse_json("").has_value());
+  // Deep nesting is refused before anything is built (a copy would exhaust the stack).
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  EXPECT_FALSE(parse_json(deep).has_value());
+  const std::string ok = std::string(JSON_MAX_DEPTH, '[') + std::string(JSON_MAX_DEPTH, ']');
+  EXPECT_TRUE(parse_json(ok).has_value());
+  EXPECT_TRUE(parse_json(R"({"t": "[[[[[[[[\"[[["})", 2).has_value());
 }
 
 TEST(Strings, Utf8AndParsing) {
@@ -72,6 +78,7 @@ TEST(Strings, Utf8AndParsing) {
   EXPECT_EQ(utf8_cut("♥♥♥", 2), "♥♥");
   EXPECT_EQ(utf8_sanitize("a\xc3" "b"), "ab");
   EXPECT_EQ(trim("  x y \n"), "x y");
+  EXPECT_EQ(utf8_lower("Herbe Médicinale ÉCLAT Œuf ×"), "herbe médicinale éclat œuf ×");
   EXPECT_EQ(strf("%s:%03d", "n", 7), "n:007");
   long long i = 0;
   EXPECT_TRUE(parse_int("-12", i));
@@ -81,4 +88,6 @@ TEST(Strings, Utf8AndParsing) {
   EXPECT_TRUE(parse_real("7.5", d));
   EXPECT_FALSE(parse_real("abc", d));
   EXPECT_FALSE(parse_real("inf", d));
+  EXPECT_FALSE(parse_real("0x10", d));
+  EXPECT_FALSE(parse_real(" 5", d));
 }

@@ -58,6 +58,10 @@ Json MoveMsg::to_json() const {
   return j;
 }
 
+bool MoveMsg::operator==(const MoveMsg& other) const {
+  return compact_text(to_json()) == compact_text(other.to_json());
+}
+
 MoveMsg MoveMsg::from_json(const Json& j) {
   return {read_text(j, "loc"), read_real(j, "x", 0), read_real(j, "z", 0), read_real(j, "ry", 0),
           read_real(j, "s", 0)};

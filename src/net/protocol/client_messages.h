@@ -39,11 +39,12 @@ struct MoveMsg {
   double ry = 0;
   double s = 0;
 
-  // Written to the nearest 0.01 ("x", "z", "ry") and 0.1 ("s"), so that two moves compare
-  // equal exactly when their wire texts do.
+  // Written to the nearest 0.01 ("x", "z", "ry") and 0.1 ("s").
   Json to_json() const;
   static MoveMsg from_json(const Json& j);
-  bool operator==(const MoveMsg&) const = default;
+  // Two moves are equal exactly when their wire texts are, so that a client can skip a move
+  // equal to the last one sent even when its position moved by less than the wire shows.
+  bool operator==(const MoveMsg& other) const;
 };
 
 // The legacy care of the companion.

@@ -45,7 +45,7 @@ Variant message_from_json(const Json& j) {
 }  // namespace
 
 std::optional<Json> frame_object(std::string_view frame) {
-  auto j = parse_json(frame);
+  auto j = parse_json(frame, MAX_FRAME_DEPTH);
   if (!j || !j->is_object()) return std::nullopt;
   return j;
 }

@@ -15,7 +15,8 @@
 
 namespace tolvary {
 
-// Not a JSON object: invalid JSON (invalid UTF-8 included), a list, a number…
+// Not a JSON object: invalid JSON (invalid UTF-8 included), a list, a number…, or an object
+// nested deeper than MAX_FRAME_DEPTH.
 struct NoMessage {
   bool operator==(const NoMessage&) const = default;
 };
@@ -34,6 +35,11 @@ using ServerMessage =
     std::variant<NoMessage, UnknownMessage, WelcomeMsg, ErrorMsg, PongMsg, StateMsg, ResultMsg,
                  SyncMsg, SavedMsg, PlayersMsg, CorrectionMsg, TradeMsg, MinigameMsg, PvpMsg,
                  VisitMsg, VisitPawMsg, VisitPetsMsg, VisitGestureMsg>;
+
+// Far deeper than any message nests. Copying, comparing or writing a value recurses once per
+// level, so a frame nested a hundred thousand deep (a client takes frames of 1 MiB) would
+// exhaust the stack of whoever reads it.
+constexpr size_t MAX_FRAME_DEPTH = 64;
 
 // The JSON object of a frame, or none when the frame is not one.
 std::optional<Json> frame_object(std::string_view frame);

@@ -1,6 +1,8 @@
 #include "rules/core/clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 namespace tolvary {
@@ -8,7 +10,9 @@ namespace tolvary {
 Clock::Clock() : system_utc_(&Clock::system_utc), zone_(&Clock::system_zone_minutes) {}
 
 void Clock::advance(double seconds) {
-  offset_seconds += seconds;
+  // A non-finite jump would poison every later moment (and every saved time).
+  if (!std::isfinite(seconds)) return;
+  offset_seconds = std::clamp(offset_seconds + seconds, -MAX_OFFSET_SECONDS, MAX_OFFSET_SECONDS);
   time_jumped.emit(seconds);
 }
 

@@ -20,6 +20,8 @@ class Clock {
 
   // Seconds added to the system's UTC time; saved as "clock_offset_seconds".
   double offset_seconds = 0.0;
+  // The offset never leaves +-MAX_OFFSET_SECONDS (about 30 000 years).
+  static constexpr double MAX_OFFSET_SECONDS = 1e12;
 
   double now_utc() const { return system_utc_() + offset_seconds; }
   // Minutes east of UTC of the machine running the game (local = UTC + offset).

@@ -34,8 +34,12 @@ GameState::GameState(Clock& clock, GameTables t)
     : tables(std::move(t)), save_path(join_path(user_data_dir(), std::string(SAVE_PATH))),
       clock_(clock) {}
 
+GameState::~GameState() { clock_.time_jumped.disconnect(jump_listener_); }
+
 int64_t GameState::today() const {
-  return static_cast<int64_t>(std::floor(now_utc() / 86400.0));
+  const double day = std::floor(now_utc() / 86400.0);
+  if (!std::isfinite(day)) return 0;
+  return static_cast<int64_t>(std::clamp(day, -1e15, 1e15));
 }
 
 bool GameState::is_night_now() const {
@@ -64,7 +68,8 @@ void GameState::start(const std::vector<std::string>& switches) {
     if (starter.empty()) starter = std::string(TEST_STARTER);
     adopt(starter);
   }
-  clock_.time_jumped.connect([this](double) {
+  clock_.time_jumped.disconnect(jump_listener_);
+  jump_listener_ = clock_.time_jumped.connect([this](double) {
     simulate_now();
     save_game();
   });
@@ -89,7 +94,7 @@ void GameState::apply_switch_jumps(const std::vector<std::string>& switches) {
 }
 
 void GameState::frame(double dt) {
-  if (!looping_) return;
+  if (!looping_ || !(dt > 0.0) || !std::isfinite(dt)) return;
   tick_acc_ += dt;
   save_acc_ += dt;
   if (tick_acc_ >= TICK_SECONDS) {
@@ -194,15 +199,19 @@ Json GameState::simulate_now() {
     }
     const SimulationReport rep =
         CreatureSim::simulate(*r, *sp, bal, now, night, _incubation_speed(*r), boarding);
+    // Each listener may release the creature: stop telling about one that left.
     if (member && r->life_stage != Stage::EGG && was_fed && r->hunger < risk) {
       creature_hungry.emit(r);
     }
+    if (!still_resident(r)) continue;
     if (rep.old_stage == Stage::EGG && rep.new_stage != Stage::EGG) {
       quest_event("hatch", r->species_id);
       save_game();
       creature_hatched.emit(r);
+      if (!still_resident(r)) continue;
     }
     if (!was_sick && r->sick) creature_fell_sick.emit(r);
+    if (!still_resident(r)) continue;
     if (!member && CreatureSim::should_flee(*r, bal)) fleeing.push_back(r);
   }
 

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "base/paths.h"
+#include "rules/battle/trainer_balance.h"
 #include "rules/creature/creature_balance.h"
 #include "rules/creature/species_catalog.h"
 #include "rules/minigame/minigame_balance.h"
+#include "rules/home/home_balance.h"
 #include "rules/items/economy_balance.h"
 #include "rules/quests/quest_balance.h"
 
@@ -26,6 +28,10 @@ struct GameTables {
   std::shared_ptr<const EconomyBalance> economy = std::make_shared<const EconomyBalance>();
   // Quests: none until loaded; GameState::_qdefs loads it on first use.
   std::shared_ptr<const QuestBalance> quest_defs;
+  // Pet home: none until GameState::_hdefs loads it on first use.
+  std::shared_ptr<const HomeBalance> home_defs;
+  // Trainers: none until GameState::_tdefs loads them on first use.
+  std::shared_ptr<const TrainerBalance> trainer_defs;
 
   // Loads every table of the start-up from a resources folder.
   static GameTables load(const std::string& resources = resources_dir());

@@ -116,9 +116,11 @@ CreatureBalance CreatureBalance::from_dict(const Json& d) {
 #define TOLVARY_REAL(field) b.field = read_real(d, #field, b.field)
 #define TOLVARY_INT(field) b.field = static_cast<int>(read_int(d, #field, b.field, I32_LO, I32_HI))
 #define TOLVARY_COUNT(field) b.field = static_cast<int>(read_int(d, #field, b.field, 0, I32_HI))
-  // The offline span is walked hour by hour: a year at most keeps a bad value from hanging.
+  // Both spans are walked hour by hour (an online gap is never capped): a year at most keeps a
+  // bad value, with a far-off moment from a save, from stalling the simulation.
   b.offline_cap_hours = read_real(d, "offline_cap_hours", b.offline_cap_hours, 0.0, 8760.0);
-  TOLVARY_REAL(offline_threshold_seconds);
+  b.offline_threshold_seconds = read_real(d, "offline_threshold_seconds",
+                                          b.offline_threshold_seconds, REAL_LO, 8760.0 * 3600.0);
   TOLVARY_REAL(health_risk_threshold);
   TOLVARY_REAL(health_loss_per_hour);
   TOLVARY_REAL(health_regen_per_hour);

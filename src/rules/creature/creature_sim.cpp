@@ -206,10 +206,12 @@ std::string CreatureSim::apply_action(CreatureState& creature, std::string_view 
                                       const CreatureBalance& balance, double scale) {
   std::string refusal = action_block_reason(creature, action, balance);
   if (!refusal.empty()) return refusal;
+  // A scale below 0 (a bad minigame table) would turn care into harm past the floors.
+  const double gain = std::max(0.0, scale);
   for (const auto& [need, delta] : balance.action_effects.find(action)->second) {
     const double value = creature.get_need(need);
     if (delta > 0) {
-      creature.set_need(need, value + delta * scale);
+      creature.set_need(need, value + delta * gain);
     } else if (delta < 0) {
       // A negative effect never leaves a need under its floor, even one already below it.
       creature.set_need(need, std::max(value + delta, balance.floor_of(need)));

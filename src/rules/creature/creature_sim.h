@@ -51,7 +51,7 @@ class CreatureSim {
   // Refusal text, "" when the action may be done.
   static std::string action_block_reason(const CreatureState& creature, std::string_view action,
                                          const CreatureBalance& balance);
-  // Refusal text, "" when done; scale multiplies the positive effects.
+  // Refusal text, "" when done; scale multiplies the positive effects (below 0 it counts as 0).
   static std::string apply_action(CreatureState& creature, std::string_view action,
                                   const CreatureBalance& balance, double scale = 1.0);
 

@@ -119,7 +119,11 @@ SpeciesData SpeciesData::from_dict(const Json& d) {
 
   s.taming_likes = read_texts(d, "taming_likes", s.taming_likes);
   s.taming_dislikes = read_texts(d, "taming_dislikes", s.taming_dislikes);
-  s.taming_difficulty = read_real(d, "taming_difficulty", s.taming_difficulty);
+  // A divisor of taming gains: zero or below would give infinite or reversed progress.
+  if (const double difficulty = read_real(d, "taming_difficulty", s.taming_difficulty);
+      difficulty > 0.0) {
+    s.taming_difficulty = difficulty;
+  }
 
   s.base_hp = static_cast<int>(read_int(d, "base_hp", s.base_hp, I32_LO, I32_HI));
   s.attack = static_cast<int>(read_int(d, "attack", s.attack, I32_LO, I32_HI));

@@ -154,8 +154,19 @@ TEST_F(GameAudioTest, PitchVariesOnlyForTheListedEffects) {
 TEST_F(GameAudioTest, SameMusicTwiceDoesNotRefade) {
   auto g = started();
   GameAudio::music("village");
-  EXPECT_EQ(calls_of(*g, Kind::Fade).size(), 2u);  // old player out, new one in
-  run_for(*g, 0.6);
+  const auto fades = calls_of(*g, Kind::Fade);
+  ASSERT_EQ(fades.size(), 2u);  // old player out (then stopped), new one in, together
+  EXPECT_EQ(fades[0].voice, int(g->music_player(1 - g->current_player()).slot));
+  EXPECT_EQ(fades[0].value, -80.0);
+  EXPECT_EQ(fades[0].text, "stop");
+  EXPECT_EQ(fades[1].voice, int(g->music_player(g->current_player()).slot));
+  EXPECT_EQ(fades[1].value, -18.0);
+  EXPECT_EQ(fades[1].text, "");
+  for (const AudioCall& f : fades) EXPECT_EQ(f.seconds, 1.2);
+  g->process(0.3);
+  g->process(0.3);
+  // Half way through, in dB: -80 + (62 * 0.6 / 1.2).
+  EXPECT_NEAR(g->audio().volume_db(g->music_player(g->current_player())), -49.0, 1e-6);
   const size_t before = g->audio().calls().size();
   GameAudio::music("village");
   EXPECT_EQ(g->audio().calls().size(), before);

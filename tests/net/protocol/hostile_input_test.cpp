@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
 #include "base/strings.h"
 #include "net/protocol/frame_gate.h"
+#include "net/protocol/limits.h"
 #include "net/protocol/wire.h"
 
 using namespace tolvary;
@@ -53,6 +55,41 @@ TEST(HostileInput, NonObjectFramesAreNoMessage) {
   }
 }
 
+// Nesting is bounded before anything is built: copying a value a hundred thousand levels
+// deep, as a result's reply keys or a welcome's save are copied, overflows the stack.
+TEST(HostileInput, DeeplyNestedFramesAreNoMessage) {
+  const auto nested = [](size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+  };
+  // The outer object counts as the first level.
+  const std::string deepest_taken = R"({"t":"act","op":"rest-1","kind":"rest","junk":)" +
+                                    nested(MAX_FRAME_DEPTH - 1) + "}";
+  EXPECT_TRUE(std::holds_alternative<ActMsg>(read_client_message(deepest_taken)));
+  const std::string one_too_deep = R"({"t":"act","op":"rest-1","kind":"rest","junk":)" +
+                                   nested(MAX_FRAME_DEPTH) + "}";
+  const ClientMessage refused = read_client_message(one_too_deep);
+  EXPECT_TRUE(std::holds_alternative<NoMessage>(refused));
+  EXPECT_EQ(gate_error(refused, true), ServerError::BAD_MESSAGE);
+
+  // A frame of a client's whole inbound buffer, nested to the end.
+  const size_t levels = IN_BUFFER / 2 - 32;
+  const std::string results[] = {
+      R"({"t":"result","op":"x","kind":"rest","junk":)" + nested(levels) + "}",
+      R"({"t":"welcome","save":)" + nested(levels) + "}",
+      R"({"t":"players","list":[{"id":1,"x":)" + nested(levels) + "}]}",
+  };
+  for (const auto& frame : results) {
+    EXPECT_TRUE(std::holds_alternative<NoMessage>(read_server_message(frame)));
+  }
+
+  // Brackets inside texts, escaped quotes included, are not nesting.
+  const std::string in_text = R"({"t":"act","op":"rename-1","kind":"rename","name":"\"[[{)" +
+                              std::string(200, '[') + R"("})";
+  const ClientMessage named = read_client_message(in_text);
+  ASSERT_TRUE(std::holds_alternative<ActMsg>(named));
+  EXPECT_EQ(utf8_length(std::get<ActMsg>(named).args["name"].get<std::string>()), 204u);
+}
+
 TEST(HostileInput, ClientMessagesAreCoercedClampedAndCut) {
   struct Case {
     std::string frame;
@@ -88,6 +125,32 @@ TEST(HostileInput, ClientMessagesAreCoercedClampedAndCut) {
       {R"({"t":"move","loc":["village"],"x":"3.5","z":true,"ry":null,"s":1e308})",
        [](const ClientMessage& m) {
          EXPECT_EQ(as<MoveMsg>(m), (MoveMsg{"", 3.5, 1.0, 0.0, 1e308}));
+       }},
+      // Texts naming NaN or infinities: NaN takes the default, and nothing non-finite or out
+      // of range gets through, so that the server's range checks still hold.
+      {R"({"t":"move","x":"NaN","z":"-inf","ry":"NAN","s":"infinity"})",
+       [](const ClientMessage& m) {
+         const auto& v = as<MoveMsg>(m);
+         EXPECT_EQ(v.x, 0.0);
+         EXPECT_EQ(v.ry, 0.0);
+         EXPECT_TRUE(std::isfinite(v.z));
+         EXPECT_TRUE(std::isfinite(v.s));
+       }},
+      {R"({"t":"visit_paw","x":"inf","y":"nan"})",
+       [](const ClientMessage& m) {
+         const auto& p = as<VisitPawMsg>(m);
+         EXPECT_GE(p.x, -20);
+         EXPECT_LE(p.x, 340);
+         EXPECT_EQ(p.y, 0);
+       }},
+      {R"({"t":"hello","proto":"nan","tz":"-inf"})",
+       [](const ClientMessage& m) {
+         const auto& h = as<HelloMsg>(m);
+         EXPECT_EQ(h.proto, 0);
+         if (h.tz) {
+           EXPECT_GE(*h.tz, -720);
+           EXPECT_LE(*h.tz, 840);
+         }
        }},
       {R"({"t":"care","op":")" + LONG + R"(","action":{"a":1}})",
        [](const ClientMessage& m) {
@@ -238,6 +301,12 @@ TEST(HostileInput, ServerMessagesAreCoercedClampedAndCut) {
          EXPECT_EQ(g.seed, 4294967295u);
          EXPECT_EQ(g.countdown, 3.0);
          EXPECT_EQ(g.them, 0);
+       }},
+      {R"({"t":"minigame","seed":"nan","countdown":"nan","mine":"-inf"})",
+       [](const ServerMessage& m) {
+         EXPECT_EQ(as<MinigameMsg>(m).seed, 0u);
+         EXPECT_EQ(as<MinigameMsg>(m).countdown, 0.0);
+         EXPECT_EQ(as<MinigameMsg>(m).mine, 0);
        }},
       {R"({"t":"minigame","seed":-1})",
        [](const ServerMessage& m) { EXPECT_EQ(as<MinigameMsg>(m).seed, 0u); }},

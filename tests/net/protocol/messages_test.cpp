@@ -73,6 +73,9 @@ TEST(Messages, ServerToClientRoundTrip) {
                                     false});
   expect_server_round_trip(VisitPawMsg{-20, 130, false});
   expect_server_round_trip(VisitPetsMsg{{{"a", 1, 2, "sleepy", false, false}}, std::nullopt});
+  // A host's ball of {} is relayed as zeros, which a guest still takes as a ball.
+  expect_server_round_trip(VisitPetsMsg{{}, VisitBall{0, 0, 0}});
+  expect_server_round_trip(VisitPetsMsg{{}, VisitBall{320, 112, 60}});
   expect_server_round_trip(VisitGestureMsg{"trick", "u-1", "roulade", 0, 0, 0, 0});
 }
 
@@ -143,6 +146,14 @@ TEST(Messages, WireFormsOfKeyFields) {
   EXPECT_EQ(PlayersEntry({1, "a", 0.004, 0, -0.005, 0.04}).to_json(),
             Json({{"id", 1}, {"name", "a"}, {"x", 0.0}, {"z", 0.0}, {"ry", -0.01}, {"s", 0.0}}));
   EXPECT_EQ(round_wire(1e308, 100), 1e308);
+  // A move is the same move when the wire shows it the same: standing still with a drift
+  // below a hundredth, or turning by less than 0.01, sends nothing new.
+  const MoveMsg still{"mare", 1.001, 2.0, 0.5, 3.0};
+  EXPECT_EQ(still, (MoveMsg{"mare", 1.004, 2.0, 0.504, 3.04}));
+  EXPECT_NE(still, (MoveMsg{"mare", 1.006, 2.0, 0.5, 3.0}));
+  EXPECT_NE(still, (MoveMsg{"mare", 1.001, 2.0, 0.51, 3.0}));
+  EXPECT_NE(still, (MoveMsg{"mare", 1.001, 2.0, 0.5, 3.06}));
+  EXPECT_NE(still, (MoveMsg{"foret", 1.001, 2.0, 0.5, 3.0}));
   // The client's envelope sets "t", "op" and "kind" over arguments of those names.
   const Json act =
       ActMsg{

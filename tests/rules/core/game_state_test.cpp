@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "base/file_io.h"
@@ -238,4 +239,49 @@ TEST(GameStateHousehold, ParentAwaySlowsAnEggAndPruningKeepsTheCap) {
   EXPECT_EQ(changed, 1);
   f.game->prune_team();
   EXPECT_EQ(changed, 1);
+}
+
+TEST(GameStateHardening, NonFiniteTimeNeverPoisonsTheClockOrTheLoop) {
+  GameFixture f;
+  f.game->start({"--test-mode", "--advance-hours=1e308", "--advance-hours=0x10"});
+  EXPECT_TRUE(std::isfinite(f.clock.offset_seconds));
+  EXPECT_LE(std::fabs(f.clock.offset_seconds), Clock::MAX_OFFSET_SECONDS);
+  EXPECT_TRUE(std::isfinite(f.game->companion->last_simulated_utc));
+  f.clock.advance(std::nan(""));
+  EXPECT_TRUE(std::isfinite(f.clock.offset_seconds));
+  // A bad frame time is ignored: the loop still ticks afterwards.
+  int passes = 0;
+  f.game->companion_changed.connect([&] { ++passes; });
+  f.game->frame(std::nan(""));
+  f.game->frame(-100.0);
+  f.t += 1.0;
+  f.game->frame(1.0);
+  EXPECT_EQ(passes, 1);
+}
+
+TEST(GameStateHardening, AListenerThatReleasesACreatureStopsItsAlerts) {
+  GameFixture f;
+  f.game->start({"--test-mode"});
+  auto member = f.add_resident();
+  f.game->team.push_back(member->creature_uuid);
+  member->hunger = 20.05;
+  member->health = 40.01;
+  member->hygiene = 5.0;
+  f.game->creature_hungry.connect([&](const CreaturePtr& c) { f.game->release(c->creature_uuid); });
+  int sick = 0;
+  f.game->creature_fell_sick.connect([&](const CreaturePtr&) { ++sick; });
+  f.t += 60.0;
+  f.game->simulate_now();
+  EXPECT_EQ(f.game->find_resident(member->creature_uuid), nullptr);
+  EXPECT_EQ(sick, 0);
+}
+
+TEST(GameStateHardening, DestroyedStateLeavesNoListenerOnTheClock) {
+  GameFixture f;
+  f.game->start({"--test-mode"});
+  f.game->start({"--test-mode"});
+  EXPECT_EQ(f.clock.time_jumped.listener_count(), 1u);
+  f.game.reset();
+  EXPECT_EQ(f.clock.time_jumped.listener_count(), 0u);
+  f.clock.advance(10.0);  // must not reach the freed state
 }

@@ -398,6 +398,14 @@ TEST_F(SimTest, CareEffects) {
   EXPECT_EQ(low.hunger, 10.0);
   EXPECT_EQ(low.energy, 5.0);
 
+  // A negative scale gives nothing rather than taking: the floors still hold.
+  CreatureState odd = baby();
+  odd.happiness = 12;
+  EXPECT_EQ(CreatureSim::apply_action(odd, "play", balance, -3.0), "");
+  EXPECT_EQ(odd.happiness, 12.0);
+  EXPECT_EQ(odd.trust, 20.0);
+  EXPECT_EQ(odd.energy, 70.0);
+
   // A refused action changes nothing.
   CreatureState e = egg();
   const Json before = e.to_dict();

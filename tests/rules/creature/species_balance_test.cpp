@@ -81,6 +81,11 @@ TEST(SpeciesData, TolerantReadingKeepsDefaults) {
   EXPECT_EQ(d.pet_kit, "");  // a kit that is no plain name never reaches a path
   EXPECT_EQ(d.vost_sheet_path(), "assets/licensed/vostassets/kappou_2.png");
 
+  for (const char* bad : {R"({"taming_difficulty": 0})", R"({"taming_difficulty": -2})"}) {
+    EXPECT_EQ(SpeciesData::from_dict(parse(bad)).taming_difficulty, 1.0) << bad;
+  }
+  EXPECT_EQ(SpeciesData::from_dict(parse(R"({"taming_difficulty": 2.5})")).taming_difficulty, 2.5);
+
   const SpeciesData empty = SpeciesData::from_dict(Json::array());
   EXPECT_EQ(empty.decay_per_hour("energy"), 10.0);
   EXPECT_EQ(empty.talent_name, "Talent");
@@ -166,6 +171,7 @@ TEST(CreatureBalance, DefaultsAndFloors) {
 TEST(CreatureBalance, TolerantReading) {
   const CreatureBalance b = CreatureBalance::from_dict(parse(R"({
     "team_size": 4.7, "refuge_capacity": -3, "offline_cap_hours": 1e300,
+    "offline_threshold_seconds": 1e300,
     "sleep_below_energy": "x", "need_floors": {"trust": 7, "health": "haut"},
     "zone_elements": "Feu", "zone_cost": {"graine": 3, "pierre": "deux"},
     "action_effects": {"feed": {"hunger": 10, "trust": "x"}, "play": 3},
@@ -178,6 +184,7 @@ TEST(CreatureBalance, TolerantReading) {
   EXPECT_EQ(b.team_size, 4);
   EXPECT_EQ(b.refuge_capacity, 0);
   EXPECT_EQ(b.offline_cap_hours, 8760.0);
+  EXPECT_EQ(b.offline_threshold_seconds, 8760.0 * 3600.0);
   EXPECT_EQ(b.sleep_below_energy, 15.0);
   EXPECT_EQ(b.floor_of("trust"), 7.0);
   EXPECT_EQ(b.floor_of("health"), 0.0);  // a given table replaces the default one

@@ -1,0 +1,402 @@
+#include "engine/display.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+#include <set>
+#include <unordered_map>
+
+#include "base/strings.h"
+#include "engine/font.h"
+#include "engine/render.h"
+#include "engine/scene_tree.h"
+#include "engine/sdl_backend.h"
+
+namespace tolvary {
+
+namespace {
+
+std::set<uint64_t>& live_renderers() {
+  static std::set<uint64_t> s;
+  return s;
+}
+uint64_t next_generation = 0;
+
+SDL_Color to_sdl(Color c) {
+  return {Color::to8(c.r), Color::to8(c.g), Color::to8(c.b), Color::to8(c.a)};
+}
+
+// Text pictures are kept (white, tinted at draw time) until the cache grows past this.
+constexpr size_t TEXT_CACHE_MAX = 1024;
+
+class SdlCanvas final : public Canvas {
+ public:
+  SdlCanvas(SDL_Renderer* r, uint64_t generation) : r_(r), gen_(generation) {}
+  ~SdlCanvas() override { clear_text(); }
+
+  void fill_triangles(const std::vector<Vec2>& pts, Color color) override {
+    if (pts.size() < 3 || color.a <= 0) return;
+    verts_.resize(pts.size());
+    const SDL_Color c = to_sdl(color);
+    for (size_t i = 0; i < pts.size(); ++i) {
+      verts_[i] = {{float(pts[i].x), float(pts[i].y)}, c, {0, 0}};
+    }
+    SDL_RenderGeometry(r_, nullptr, verts_.data(), int(verts_.size()), nullptr, 0);
+  }
+
+  void blit(const Texture& tex, const Rect2& src, const Vec2 corners[4], Color color,
+            bool axis_aligned) override {
+    SDL_Texture* t = upload(tex);
+    if (!t || color.a <= 0) return;
+    SDL_SetTextureColorMod(t, Color::to8(color.r), Color::to8(color.g), Color::to8(color.b));
+    SDL_SetTextureAlphaMod(t, Color::to8(color.a));
+    if (axis_aligned) {
+      const double x0 = std::min(corners[0].x, corners[1].x),
+                   x1 = std::max(corners[0].x, corners[1].x);
+      const double y0 = std::min(corners[0].y, corners[3].y),
+                   y1 = std::max(corners[0].y, corners[3].y);
+      // Whole pixels: neighbouring tiles meet without seams.
+      const int ix0 = int(std::round(x0)), iy0 = int(std::round(y0));
+      const SDL_Rect dst{ix0, iy0, int(std::round(x1)) - ix0, int(std::round(y1)) - iy0};
+      if (dst.w <= 0 || dst.h <= 0) return;
+      const SDL_Rect s{int(src.position.x), int(src.position.y), int(src.size.x), int(src.size.y)};
+      int flip = SDL_FLIP_NONE;
+      if (corners[0].x > corners[1].x) flip |= SDL_FLIP_HORIZONTAL;
+      if (corners[0].y > corners[3].y) flip |= SDL_FLIP_VERTICAL;
+      if (flip == SDL_FLIP_NONE) {
+        SDL_RenderCopy(r_, t, &s, &dst);
+      } else {
+        SDL_RenderCopyEx(r_, t, &s, &dst, 0, nullptr, SDL_RendererFlip(flip));
+      }
+      return;
+    }
+    // Rotated: two textured triangles.
+    const float w = float(tex.width()), h = float(tex.height());
+    const float u0 = float(src.position.x) / w, v0 = float(src.position.y) / h;
+    const float u1 = float(src.end().x) / w, v1 = float(src.end().y) / h;
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Vertex v[4] = {
+        {{float(corners[0].x), float(corners[0].y)}, white, {u0, v0}},
+        {{float(corners[1].x), float(corners[1].y)}, white, {u1, v0}},
+        {{float(corners[2].x), float(corners[2].y)}, white, {u1, v1}},
+        {{float(corners[3].x), float(corners[3].y)}, white, {u0, v1}},
+    };
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r_, t, v, 4, idx, 6);
+  }
+
+  void blit_text(const Font& font, const std::string& text, int size, int outline, Vec2 at,
+                 double scale, Color color) override {
+    const TextPicture* pic = text_picture(font, text, size, outline);
+    if (!pic || color.a <= 0) return;
+    SDL_SetTextureColorMod(pic->texture, Color::to8(color.r), Color::to8(color.g),
+                           Color::to8(color.b));
+    SDL_SetTextureAlphaMod(pic->texture, Color::to8(color.a));
+    const int x = int(std::round(at.x)), y = int(std::round(at.y));
+    const SDL_Rect dst{x, y, int(std::round(pic->w * scale)), int(std::round(pic->h * scale))};
+    SDL_RenderCopy(r_, pic->texture, nullptr, &dst);
+  }
+
+ private:
+  struct TextPicture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+  };
+
+  SDL_Texture* upload(const Texture& tex) {
+    auto& mut = const_cast<Texture&>(tex);
+    Texture::Gpu* gpu = tex.gpu();
+    if (gpu && gpu->generation == gen_ && !tex.dirty()) return gpu->texture;
+    const Image& img = tex.image();
+    if (img.empty()) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       img.width(), img.height());
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, img.bytes().data(), img.width() * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    auto fresh = std::make_unique<Texture::Gpu>();
+    fresh->texture = t;
+    fresh->generation = gen_;
+    mut.set_gpu(std::move(fresh));
+    mut.clear_dirty();
+    return t;
+  }
+
+  const TextPicture* text_picture(const Font& font, const std::string& text, int size,
+                                  int outline) {
+    const std::string key =
+        strf("%p|%d|%d|", static_cast<const void*>(&font), size, outline) + text;
+    auto it = text_.find(key);
+    if (it != text_.end()) return &it->second;
+    auto* f = static_cast<TTF_Font*>(font.handle(size));
+    if (!f) return nullptr;
+    if (text_.size() >= TEXT_CACHE_MAX) clear_text();
+    TTF_SetFontOutline(f, outline);
+    SDL_Surface* s = TTF_RenderUTF8_Solid(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+    TTF_SetFontOutline(f, 0);
+    if (!s) return nullptr;
+    TextPicture pic;
+    pic.texture = SDL_CreateTextureFromSurface(r_, s);
+    pic.w = s->w;
+    pic.h = s->h;
+    SDL_FreeSurface(s);
+    if (!pic.texture) return nullptr;
+    SDL_SetTextureBlendMode(pic.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(pic.texture, SDL_ScaleModeNearest);
+    return &text_.emplace(key, pic).first->second;
+  }
+
+  void clear_text() {
+    for (auto& [k, p] : text_) SDL_DestroyTexture(p.texture);
+    text_.clear();
+  }
+
+  SDL_Renderer* r_;
+  uint64_t gen_;
+  std::vector<SDL_Vertex> verts_;
+  std::unordered_map<std::string, TextPicture> text_;
+};
+
+class SdlDisplay final : public Display {
+ public:
+  ~SdlDisplay() override {
+    canvas_.reset();
+    mark_renderer(gen_, false);
+    if (target_) SDL_DestroyTexture(target_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+  }
+
+  std::string open(const Options& o) {
+    if (!ensure_sdl()) return strf("Affichage indisponible : %s", SDL_GetError());
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    headless_ = o.headless || no_display();
+    if (headless_) {
+      surface_ = SDL_CreateRGBSurfaceWithFormat(
+          0, SceneTree::CANVAS_WIDTH, SceneTree::CANVAS_HEIGHT, 32, SDL_PIXELFORMAT_RGBA32);
+      if (!surface_) return strf("Surface impossible à créer : %s", SDL_GetError());
+      renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    } else {
+      window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 o.window_width, o.window_height,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      if (!window_) return strf("Fenêtre impossible à ouvrir : %s", SDL_GetError());
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+      if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      if (renderer_) {
+        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                    SceneTree::CANVAS_WIDTH, SceneTree::CANVAS_HEIGHT);
+        SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
+      }
+    }
+    if (!renderer_) return strf("Rendu impossible : %s", SDL_GetError());
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    gen_ = ++next_generation;
+    mark_renderer(gen_, true);
+    canvas_ = std::make_unique<SdlCanvas>(renderer_, gen_);
+    return "";
+  }
+
+  bool headless() const override { return headless_; }
+  Canvas& canvas() override { return *canvas_; }
+
+  void render(const SceneTree& tree, Color clear) override {
+    if (target_) SDL_SetRenderTarget(renderer_, target_);
+    const SDL_Color c = to_sdl(clear);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(renderer_);
+    draw_tree(tree, *canvas_);
+    if (headless_) {
+      SDL_RenderFlush(renderer_);
+      return;
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect box = letterbox();
+    SDL_RenderCopy(renderer_, target_, nullptr, &box);
+    SDL_RenderPresent(renderer_);
+  }
+
+  Image screenshot() override {
+    Image img(SceneTree::CANVAS_WIDTH, SceneTree::CANVAS_HEIGHT);
+    if (headless_) {
+      SDL_RenderFlush(renderer_);
+      SDL_LockSurface(surface_);
+      for (int y = 0; y < surface_->h; ++y) {
+        std::memcpy(
+            &img.bytes()[size_t(y) * size_t(surface_->w) * 4],
+            static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch),
+            size_t(surface_->w) * 4);
+      }
+      SDL_UnlockSurface(surface_);
+    } else {
+      SDL_SetRenderTarget(renderer_, target_);
+      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.bytes().data(),
+                           img.width() * 4);
+      SDL_SetRenderTarget(renderer_, nullptr);
+    }
+    // The frame is opaque: what was drawn over the clear colour.
+    for (size_t i = 3; i < img.bytes().size(); i += 4) img.bytes()[i] = 255;
+    return img;
+  }
+
+  void poll_events(SceneTree& tree) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          tree.close_requested.emit();
+          tree.quit();
+          break;
+        case SDL_APP_WILLENTERBACKGROUND:
+          tree.app_paused.emit();
+          break;
+        case SDL_APP_DIDENTERFOREGROUND:
+          tree.app_resumed.emit();
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+          tree.push_input(InputEvent::key_event(Key(int(e.key.keysym.scancode)),
+                                                e.type == SDL_KEYDOWN, e.key.repeat != 0));
+          break;
+        case SDL_TEXTINPUT:
+          tree.push_input(InputEvent::typed(e.text.text));
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+          tree.push_input(
+              InputEvent::touch(to_canvas(e.button.x, e.button.y), e.type == SDL_MOUSEBUTTONDOWN));
+          break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+          tree.push_input(InputEvent::drag(to_canvas(e.motion.x, e.motion.y),
+                                           scale_motion(e.motion.xrel, e.motion.yrel)));
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+          int w = 0, h = 0;
+          if (window_) SDL_GetWindowSize(window_, &w, &h);
+          const Vec2 at = to_canvas(int(e.tfinger.x * w), int(e.tfinger.y * h));
+          const int finger = int(e.tfinger.fingerId % 10) + 1;  // 0 is the mouse
+          if (e.type == SDL_FINGERMOTION) {
+            tree.push_input(InputEvent::drag(
+                at, scale_motion(int(e.tfinger.dx * w), int(e.tfinger.dy * h)), finger));
+          } else {
+            tree.push_input(InputEvent::touch(at, e.type == SDL_FINGERDOWN, finger));
+          }
+          break;
+        }
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) tree.input().release_all();
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+ private:
+  SDL_Rect letterbox() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const double k =
+        std::min(double(w) / SceneTree::CANVAS_WIDTH, double(h) / SceneTree::CANVAS_HEIGHT);
+    const int bw = int(SceneTree::CANVAS_WIDTH * k), bh = int(SceneTree::CANVAS_HEIGHT * k);
+    return {(w - bw) / 2, (h - bh) / 2, bw, bh};
+  }
+  // Window coordinates (points) -> canvas pixels.
+  double window_scale() const {
+    int ow = 0, oh = 0, ww = 1, wh = 1;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    const SDL_Rect box = letterbox();
+    return (double(ow) / std::max(1, ww)) * SceneTree::CANVAS_WIDTH / std::max(1, box.w);
+  }
+  Vec2 to_canvas(int x, int y) const {
+    if (headless_) return {double(x), double(y)};
+    int ow = 0, oh = 0, ww = 1, wh = 1;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    const double px = x * double(ow) / std::max(1, ww), py = y * double(oh) / std::max(1, wh);
+    const SDL_Rect box = letterbox();
+    const double k = double(SceneTree::CANVAS_WIDTH) / std::max(1, box.w);
+    return {(px - box.x) * k, (py - box.y) * k};
+  }
+  Vec2 scale_motion(int dx, int dy) const {
+    if (headless_) return {double(dx), double(dy)};
+    const double k = window_scale();
+    return {dx * k, dy * k};
+  }
+
+  bool headless_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* target_ = nullptr;
+  uint64_t gen_ = 0;
+  std::unique_ptr<SdlCanvas> canvas_;
+};
+
+}  // namespace
+
+bool renderer_alive(uint64_t generation) {
+  return live_renderers().count(generation) > 0;
+}
+
+void mark_renderer(uint64_t generation, bool alive) {
+  if (alive) {
+    live_renderers().insert(generation);
+  } else {
+    live_renderers().erase(generation);
+  }
+}
+
+bool no_display() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && std::strcmp(driver, "dummy") == 0) return true;
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  return !(x && *x) && !(wl && *wl);
+}
+
+bool ensure_sdl() {
+  static int state = 0;  // 0 not tried, 1 ready, -1 failed
+  if (state != 0) return state > 0;
+  if (no_display()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    state = -1;
+    return false;
+  }
+  IMG_Init(IMG_INIT_PNG);
+  if (TTF_Init() != 0) {
+    state = -1;
+    return false;
+  }
+  state = 1;
+  return true;
+}
+
+std::unique_ptr<Display> Display::open(const Options& options, std::string* error) {
+  auto d = std::make_unique<SdlDisplay>();
+  const std::string err = d->open(options);
+  if (!err.empty()) {
+    if (error) *error = err;
+    return nullptr;
+  }
+  return d;
+}
+
+std::string Display::save_screenshot(const std::string& path) {
+  return screenshot().save_png(path);
+}
+
+}  // namespace tolvary

@@ -1,0 +1,142 @@
+// The frame loop and the tree of nodes it drives.
+//
+// One `step(dt)` is one frame, in this order:
+//   1. queued input events are dispatched (nodes' `input`, then the controls under a pointer,
+//      then `unhandled_input`);
+//   2. fixed physics steps of 1/60 s for the time accumulated (at most MAX_PHYSICS_STEPS per
+//      frame; time beyond that is dropped so a slow frame never snowballs): every node's
+//      `physics_process`, then trigger areas are updated;
+//   3. every node's animation clocks, then `process(dt)`, in tree order;
+//   4. one-shot timers, tweens and coroutines (the scheduler sees the tick clock);
+//   5. the camera follows its target;
+//   6. deferred calls, then deferred frees.
+// Tests build a tree, feed intents with `push_input`, step with a fixed dt and read state
+// or pixels; drawing is separate (`Display::render`).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/task.h"
+#include "engine/input.h"
+#include "engine/math.h"
+#include "engine/node.h"
+
+namespace tolvary {
+
+class Camera2D;
+class PhysicsWorld;
+class Tween;
+
+// A one-shot timer made by SceneTree::create_timer; `timeout` fires once.
+class SceneTimer {
+ public:
+  double time_left = 0;
+  Signal<> timeout;
+  bool fired() const { return fired_; }
+
+ private:
+  friend class SceneTree;
+  bool fired_ = false;
+};
+
+class SceneTree {
+ public:
+  static constexpr double PHYSICS_STEP = 1.0 / 60.0;
+  static constexpr int MAX_PHYSICS_STEPS = 8;
+  // The logical portrait canvas everything is laid out on.
+  static constexpr int CANVAS_WIDTH = 720;
+  static constexpr int CANVAS_HEIGHT = 1280;
+
+  // The scheduler may be handed in (a server loop shares its own); else the tree owns one.
+  explicit SceneTree(Scheduler* scheduler = nullptr);
+  ~SceneTree();
+  SceneTree(const SceneTree&) = delete;
+  SceneTree& operator=(const SceneTree&) = delete;
+
+  // The root node, named "root".
+  Node* root() const { return root_.get(); }
+
+  void step(double dt);
+  // Frames stepped so far.
+  uint64_t frame() const { return frame_; }
+  // Milliseconds of stepped time (the loop's tick clock).
+  // (A hair of tolerance keeps sums of 1/60 s from landing a millisecond short.)
+  int64_t ticks_msec() const { return static_cast<int64_t>(std::floor(time_ * 1000.0 + 1e-6)); }
+  double time() const { return time_; }
+
+  // Runs fn at the end of the frame (after this frame's process and timers).
+  void call_deferred(std::function<void()> fn);
+  std::shared_ptr<SceneTimer> create_timer(double seconds);
+  // A tween owned by the tree (it runs until it ends or is killed).
+  std::shared_ptr<Tween> create_tween();
+  // Tweens bound to a node stop when the node goes.
+  void add_tween(std::shared_ptr<Tween> tween);
+
+  // Every node of the group, in tree order.
+  std::vector<Node*> nodes_in_group(std::string_view group) const;
+  Node* first_node_in_group(std::string_view group) const;
+
+  Scheduler& scheduler() { return *scheduler_; }
+  Input& input() { return input_; }
+  PhysicsWorld& physics() { return *physics_; }
+
+  // Queues an event for the next frame (tests feed synthetic intents the same way).
+  void push_input(const InputEvent& event);
+  // Stops the event being dispatched from reaching later receivers.
+  void set_input_as_handled() { input_handled_ = true; }
+  bool is_input_handled() const { return input_handled_; }
+
+  // The camera that frames the world layer (the last one made current), or nullptr.
+  Camera2D* current_camera() const;
+  void set_current_camera(Camera2D* camera);
+  // The world rectangle the camera shows on the canvas.
+  Rect2 visible_world_rect() const;
+  // Canvas -> world transform of the default layer (the camera's view).
+  Transform2D view_transform() const;
+
+  // Which control holds each finger (the one it touched down on); used by the controls.
+  std::map<int, Handle<Node>>& pointer_captures() { return pointer_captures_; }
+
+  // The window is closing (the tree quits right after), the application goes to the
+  // background, or comes back: the game saves or simulates on these.
+  Signal<> close_requested;
+  Signal<> app_paused;
+  Signal<> app_resumed;
+
+  void quit() { quit_requested_ = true; }
+  bool quit_requested() const { return quit_requested_; }
+
+ private:
+  friend class Node;
+  void queue_delete(Node* node);
+  void dispatch_input(const InputEvent& event);
+  void flush_deferred();
+  void walk(Node* from, const std::function<void(Node*)>& fn) const;
+  std::vector<Handle<Node>> snapshot() const;
+
+  std::unique_ptr<Scheduler> own_scheduler_;
+  Scheduler* scheduler_ = nullptr;
+  std::unique_ptr<PhysicsWorld> physics_;
+  Input input_;
+  std::unique_ptr<Node> root_;
+  std::vector<InputEvent> pending_input_;
+  std::vector<std::function<void()>> deferred_;
+  std::vector<Handle<Node>> to_free_;
+  std::vector<std::shared_ptr<SceneTimer>> timers_;
+  std::vector<std::shared_ptr<Tween>> tweens_;
+  Handle<Camera2D> camera_;
+  std::map<int, Handle<Node>> pointer_captures_;
+  uint64_t frame_ = 0;
+  double time_ = 0;
+  double physics_accum_ = 0;
+  bool input_handled_ = false;
+  bool quit_requested_ = false;
+};
+
+}  // namespace tolvary

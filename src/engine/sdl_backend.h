@@ -1,0 +1,32 @@
+// Internal to the engine: the SDL side of textures and renderers. Never included by game code.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "engine/texture.h"
+
+namespace tolvary {
+
+// Renderers are counted so a texture knows whether the renderer it was uploaded to still
+// exists (SDL frees a renderer's textures with it).
+bool renderer_alive(uint64_t generation);
+void mark_renderer(uint64_t generation, bool alive);
+
+struct Texture::Gpu {
+  SDL_Texture* texture = nullptr;
+  uint64_t generation = 0;
+  ~Gpu() {
+    if (texture && renderer_alive(generation)) SDL_DestroyTexture(texture);
+  }
+};
+
+// An RGBA surface view of an image's bytes (no copy; the image must outlive it).
+SDL_Surface* surface_of(const Image& image);
+
+// Makes sure the video subsystem (dummy driver when there is no display), the image loader
+// and the font library are started; idempotent.
+bool ensure_sdl();
+
+}  // namespace tolvary

@@ -1,0 +1,119 @@
+#include "engine/texture.h"
+
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "base/file_io.h"
+#include "base/strings.h"
+#include "engine/sdl_backend.h"
+
+namespace tolvary {
+
+Image::Image(int width, int height, Color fill)
+    : width_(std::max(0, width)), height_(std::max(0, height)) {
+  bytes_.resize(size_t(width_) * size_t(height_) * 4);
+  const uint8_t px[4] = {Color::to8(fill.r), Color::to8(fill.g), Color::to8(fill.b),
+                         Color::to8(fill.a)};
+  for (size_t i = 0; i < bytes_.size(); i += 4) std::memcpy(&bytes_[i], px, 4);
+}
+
+Color Image::get_pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::transparent();
+  const uint8_t* p = &bytes_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+  return Color::rgba8(p[0], p[1], p[2], p[3]);
+}
+
+void Image::set_pixel(int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* p = &bytes_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+  p[0] = Color::to8(c.r);
+  p[1] = Color::to8(c.g);
+  p[2] = Color::to8(c.b);
+  p[3] = Color::to8(c.a);
+}
+
+bool Image::is_region_blank(int x, int y, int w, int h) const {
+  for (int yy = std::max(0, y); yy < std::min(height_, y + h); ++yy) {
+    for (int xx = std::max(0, x); xx < std::min(width_, x + w); ++xx) {
+      if (bytes_[(size_t(yy) * size_t(width_) + size_t(xx)) * 4 + 3] != 0) return false;
+    }
+  }
+  return true;
+}
+
+std::string Image::load_png(const std::string& path) {
+  ensure_sdl();
+  *this = Image();
+  SDL_Surface* raw = IMG_Load(path.c_str());
+  if (!raw) return strf("Image illisible : %s", path.c_str());
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  if (!rgba) return strf("Image illisible : %s", path.c_str());
+  Image img(rgba->w, rgba->h);
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y) {
+    std::memcpy(&img.bytes_[size_t(y) * size_t(rgba->w) * 4],
+                static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
+                size_t(rgba->w) * 4);
+  }
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  *this = std::move(img);
+  return "";
+}
+
+namespace {
+// SDL_RWops writing into a string, so the PNG can be written whole.
+size_t write_to_string(SDL_RWops* ctx, const void* data, size_t size, size_t num) {
+  auto* out = static_cast<std::string*>(ctx->hidden.unknown.data1);
+  out->append(static_cast<const char*>(data), size * num);
+  return num;
+}
+Sint64 no_seek(SDL_RWops*, Sint64, int) {
+  return -1;
+}
+Sint64 no_size(SDL_RWops*) {
+  return -1;
+}
+int close_string(SDL_RWops* ctx) {
+  SDL_FreeRW(ctx);
+  return 0;
+}
+}  // namespace
+
+std::string Image::save_png(const std::string& path) const {
+  ensure_sdl();
+  if (empty()) return strf("Image vide : %s", path.c_str());
+  SDL_Surface* s = surface_of(*this);
+  if (!s) return strf("Image impossible à écrire : %s", path.c_str());
+  std::string png;
+  SDL_RWops* rw = SDL_AllocRW();
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->write = write_to_string;
+  rw->close = close_string;
+  rw->seek = no_seek;
+  rw->size = no_size;
+  rw->hidden.unknown.data1 = &png;
+  const int rc = IMG_SavePNG_RW(s, rw, 1);
+  SDL_FreeSurface(s);
+  if (rc != 0 || png.empty()) return strf("Image impossible à écrire : %s", path.c_str());
+  return write_file_whole(path, png);
+}
+
+SDL_Surface* surface_of(const Image& image) {
+  return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.bytes().data()),
+                                            image.width(), image.height(), 32, image.width() * 4,
+                                            SDL_PIXELFORMAT_RGBA32);
+}
+
+Texture::Texture(Image image, std::string path, bool placeholder)
+    : image_(std::move(image)), path_(std::move(path)), placeholder_(placeholder) {}
+
+Texture::~Texture() = default;
+
+void Texture::set_gpu(std::unique_ptr<Gpu> gpu) {
+  gpu_ = std::move(gpu);
+}
+
+}  // namespace tolvary

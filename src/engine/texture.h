@@ -1,0 +1,77 @@
+// Pictures: an Image is RGBA pixels in memory (readable and writable by code); a Texture is
+// an image that can be drawn, uploaded to the renderer on first draw. A Texture loaded from a
+// missing file is a placeholder: it draws as a visible magenta block and never crashes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace tolvary {
+
+class Image {
+ public:
+  Image() = default;
+  Image(int width, int height, Color fill = Color::transparent());
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool empty() const { return width_ <= 0 || height_ <= 0; }
+  // Transparent black outside the picture.
+  Color get_pixel(int x, int y) const;
+  void set_pixel(int x, int y, Color c);
+  // Straight RGBA bytes, row by row.
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  std::vector<uint8_t>& bytes() { return bytes_; }
+  // A region's pixels are all fully transparent (a region past the edges counts as blank).
+  bool is_region_blank(int x, int y, int w, int h) const;
+
+  // PNG files; load answers "" or a French error text and leaves the image empty on failure.
+  std::string load_png(const std::string& path);
+  std::string save_png(const std::string& path) const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint8_t> bytes_;
+};
+
+class Texture {
+ public:
+  explicit Texture(Image image, std::string path = "", bool placeholder = false);
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  int width() const { return image_.width(); }
+  int height() const { return image_.height(); }
+  Vec2 size() const { return {double(width()), double(height())}; }
+  // The resource path it was loaded from ("" for a picture made in code).
+  const std::string& path() const { return path_; }
+  bool is_placeholder() const { return placeholder_; }
+  // CPU access to the pixels; call mark_dirty after changing them.
+  const Image& image() const { return image_; }
+  Image& image() { return image_; }
+  void mark_dirty() { dirty_ = true; }
+
+  // Renderer-side copy, managed by the drawing layer.
+  struct Gpu;
+  Gpu* gpu() const { return gpu_.get(); }
+  void set_gpu(std::unique_ptr<Gpu> gpu);
+  bool dirty() const { return dirty_; }
+  void clear_dirty() { dirty_ = false; }
+
+ private:
+  Image image_;
+  std::string path_;
+  bool placeholder_ = false;
+  bool dirty_ = true;
+  std::unique_ptr<Gpu> gpu_;
+};
+
+using TextureRef = std::shared_ptr<Texture>;
+
+}  // namespace tolvary

@@ -1,0 +1,61 @@
+// The decor and the day tint as they reach the screen: a prop's picture stands on its foot
+// point (mirrored in place) and the whole place is multiplied by the tint of the hour.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "client/world/day_cycle_view.h"
+#include "client/world/prop.h"
+#include "engine/harness.h"
+#include "engine/resources.h"
+
+namespace tolvary {
+namespace {
+
+TEST(WorldRenderTest, PropsStandOnTheirFootPointUnderTheDayTint) {
+  Harness h;
+  ASSERT_NE(h.display(), nullptr);
+  Clock clock;
+  clock.set_time_source([] { return 0.0; });  // midnight UTC
+  clock.set_zone_source([] { return 0; });
+  auto* place = h.root()->make_child<Node2D>("Village");
+  Node* plain = place->add_child(Prop::make("house_red"));
+  Node* mirrored = place->add_child(Prop::make("house_red", true));
+  static_cast<Prop*>(plain)->position = {200, 300};
+  static_cast<Prop*>(mirrored)->position = {500, 300};
+  auto* day = h.root()->make_child<DayCycleView>(clock);
+  day->world = place->handle();
+  h.step_frames(1);
+  h.display()->render(h.tree());
+  const Image shot = h.display()->screenshot();
+
+  const Rgb tint = DayCycle::tint(DayCycle::sample(0));
+  const Image& sheet = load_texture(Prop::SHEETS().at("pp_houses"))->image();
+  ASSERT_FALSE(sheet.empty());
+  const Rect2 region = Prop::CATALOG().at("house_red").region;
+  const auto near = [](float a, double b) { return std::fabs(a - b) <= 2.5 / 255; };
+  int checked = 0;
+  for (int y = 0; y < int(region.size.y); y += 7) {
+    for (int x = 0; x < int(region.size.x); x += 5) {
+      const Color src = sheet.get_pixel(int(region.position.x) + x, int(region.position.y) + y);
+      if (src.a < 1.0f) continue;
+      SCOPED_TRACE(::testing::Message() << "cell pixel " << x << "," << y);
+      // Bottom centre on the foot point; the mirror flips the picture in place.
+      const Color a = shot.get_pixel(200 - 48 + x, 300 - 106 + y);
+      const Color b = shot.get_pixel(500 + 47 - x, 300 - 106 + y);
+      for (const Color& c : {a, b}) {
+        EXPECT_TRUE(near(c.r, src.r * tint.r) && near(c.g, src.g * tint.g) &&
+                    near(c.b, src.b * tint.b))
+            << c.r << " " << c.g << " " << c.b;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 50);
+  // Nothing of the picture below the foot line.
+  EXPECT_EQ(shot.get_pixel(200, 300), Color::black());
+  EXPECT_EQ(shot.get_pixel(500, 300), Color::black());
+}
+
+}  // namespace
+}  // namespace tolvary
