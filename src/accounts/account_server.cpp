@@ -99,8 +99,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     // Set as soon as the request line is read, also when the header is then refused.
     const auto method = parser_->get().method_string();
     const auto target = parser_->get().target();
-    if (!method.empty()) method_ = loggable(std::string_view(method.data(), method.size()),
-                                            MAX_LOGGED_METHOD);
+    if (!method.empty())
+      method_ = loggable(std::string_view(method.data(), method.size()), MAX_LOGGED_METHOD);
     path_ = loggable_path(std::string_view(target.data(), target.size()));
     if (ec && refuse_unreadable(ec)) return;
     if (ec) return;  // closed, reset or timed out: nothing to answer

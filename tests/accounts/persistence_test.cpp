@@ -73,7 +73,7 @@ TEST_F(AccountsTest, StoresPasswordsAsArgon2idAndTokensAsDigests) {
 
 // Permission bits of a file, or -1 when it is missing.
 int file_mode(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
 }
 
@@ -84,11 +84,11 @@ TEST_F(AccountsTest, DeletionLeavesNoRowOfTheAccount) {
   ASSERT_EQ(put_save(gone.token, 0, save_document(1), "save-" + random_hex(24)).status, 200);
   ASSERT_EQ(put_save(kept.token, 0, save_document(1), "save-" + random_hex(24)).status, 200);
   const std::string gone_id = sql_column(db_path_, "SELECT id FROM accounts ORDER BY id").at(0);
-  ASSERT_EQ(client()
-                .call_json("POST", url("/account/delete"), Json{{"password", gone.password}},
-                           gone.token)
-                .status,
-            200);
+  ASSERT_EQ(
+      client()
+          .call_json("POST", url("/account/delete"), Json{{"password", gone.password}}, gone.token)
+          .status,
+      200);
   stop_service();
   for (const char* table : {"sessions", "saves", "save_ops"}) {
     const std::string rows = "SELECT count(*) FROM " + std::string(table) + " WHERE account_id = ";

@@ -142,7 +142,8 @@ TEST_F(TradeTest, ConcurrentCopiesOfOneOperationCountOnce) {
   };
 
   const Json saved = save_document(1, "a2");
-  const Json save_body = {{"op_id", "srv-" + random_hex(20)}, {"base_revision", 1}, {"data", saved}};
+  const Json save_body = {
+      {"op_id", "srv-" + random_hex(20)}, {"base_revision", 1}, {"data", saved}};
   for (const LoopbackReply& r : all_at_once([&](LoopbackClient& http) {
          return http.call_json("PUT", url("/save"), save_body, a_.token);
        })) {
