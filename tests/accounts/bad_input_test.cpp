@@ -152,6 +152,10 @@ TEST_F(BadInputTest, RefusedWithAnErrorAndNothingChanged) {
     EXPECT_EQ(r.status, c.status) << c.what << ": " << r.text;
     EXPECT_EQ(read_text(r.data, "error"), c.error) << c.what;
     EXPECT_FALSE(read_text(r.data, "message").empty()) << c.what;
+    // An error answer never echoes what was sent in confidence.
+    for (const std::string& secret : {fresh_password, a.token, a.password}) {
+      EXPECT_EQ(r.text.find(secret), std::string::npos) << c.what << ": " << r.text;
+    }
   }
 
   // Nothing changed: the save stands, the refused registrations made no account.
