@@ -65,8 +65,8 @@ std::vector<std::string> uuids_of(const std::vector<CreaturePtr>& creatures) {
 
 // Built zones keyed by a slot of the refuge, written as build_zone writes it: any other key
 // would count as a habitat while no plot shows it.
-std::map<std::string, std::string> zones_in_refuge(const GameState& g,
-                                                   const std::map<std::string, std::string>& saved) {
+std::map<std::string, std::string> zones_in_refuge(
+    const GameState& g, const std::map<std::string, std::string>& saved) {
   std::map<std::string, std::string> out;
   for (const auto& [slot, element] : saved) {
     long long n = -1;

@@ -125,8 +125,7 @@ TEST(SaveCodecDecode, HostileValuesAreTamed) {
     const char* minigames;
   };
   const Case cases[] = {
-      {R"("breeding_log": {"op_id": "b-1"}, "minigames": [1])", "[]",
-       R"({"best": {}, "day": {}})"},
+      {R"("breeding_log": {"op_id": "b-1"}, "minigames": [1])", "[]", R"({"best": {}, "day": {}})"},
       {R"("breeding_log": "b-1", "minigames": {"best": 4, "day": [20450]})", "[]",
        R"({"best": {}, "day": {}})"},
       {R"("breeding_log": null, "minigames": {"day": {"attrape": 20450}})", "[]",

@@ -117,6 +117,12 @@ TEST(SaveImport, AGoodDocumentReplacesTheGameAndItsFile) {
   const Json file = Json::parse(read_all(g.game->save_path));
   EXPECT_EQ(file["save_version"], 11);
   EXPECT_EQ(file["companion"]["creature_uuid"], "c-9");
+
+  // Without persist the text is still written, as received.
+  GameFixture server;
+  server.game->persist = false;
+  ASSERT_TRUE(server.game->import_save_text(doc.dump()));
+  EXPECT_EQ(read_all(server.game->save_path), doc.dump());
 }
 
 TEST(SaveServer, MergeKeepsObjectsTakesServerValuesAndSignalsInOrder) {
@@ -191,9 +197,8 @@ TEST(SaveServer, MergeKeepsObjectsTakesServerValuesAndSignalsInOrder) {
   EXPECT_EQ(g.game->team, std::vector<std::string>{g.a->creature_uuid});
   EXPECT_EQ(trace.seen,
             (std::vector<std::string>{"fled:Fuyard/bulle", "quests_changed", "team_changed",
-                                      "residents_changed", "companion_adopted",
-                                      "residents_changed", "home_changed", "inventory_changed",
-                                      "companion_changed"}));
+                                      "residents_changed", "companion_adopted", "residents_changed",
+                                      "home_changed", "inventory_changed", "companion_changed"}));
 }
 
 TEST(SaveServer, RefusedDocumentsChangeNothing) {
