@@ -318,3 +318,40 @@ TEST(BattleEngine, ComputerDebuffWeightLooksAtTheAttackModifier) {
     }
   }
 }
+
+// Draws per rules 2 turn against an enemy that only protects (priority 1, so no order draw):
+// the computer's choice, then what the player's action draws, in its order.
+TEST(BattleEngine, EachActionDrawsItsShareInTurn) {
+  const Wild w;
+  struct Case {
+    const char* action;
+    int draws;
+    void (*tweak)(BattleEngine&);
+  };
+  const Case cases[] = {
+      {"move:coup", 3, nullptr},       // choice, accuracy, damage spread
+      {"move:braise", 4, nullptr},     // ... and the burn draw
+      {"move:soin", 2, nullptr},       // choice, accuracy
+      {"move:engourdir", 3, nullptr},  // a status move draws its chance always
+      {"soothe", 2, nullptr},          // choice, soothe spread
+      {"retreat", 2, nullptr},         // choice, retreat draw
+      {"attack", 2, [](BattleEngine& e) { e.player().moves.clear(); }},    // basic hit: spread
+      {"move:lourd", 1, [](BattleEngine& e) { e.player().stamina = 0; }},  // tired: no accuracy
+      {"move:coup", 2,
+       [](BattleEngine& e) {  // a miss stops after the accuracy draw
+         auto table = std::make_shared<CreatureBalance>(*e.balance);
+         table->moves["coup"].accuracy = -1.0;
+         e.balance = table;
+       }},
+      {"move:braise", 3,
+       [](BattleEngine& e) { e.player().atk = 1000.0; }},  // a knock-out: no burn draw
+  };
+  for (const auto& c : cases) {
+    auto e = w.engine(2, 5);
+    e->enemy().moves.clear();
+    e->player().moves.insert(e->player().moves.end(), {"engourdir", "soin", "lourd"});
+    if (c.tweak) c.tweak(*e);
+    ASSERT_FALSE(e->play_turn(c.action).empty()) << c.action;
+    EXPECT_EQ(draws_from(5, e->rng.state()), c.draws) << c.action;
+  }
+}

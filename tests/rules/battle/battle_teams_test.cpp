@@ -311,3 +311,42 @@ TEST(BattleDuels, FlippedViewPlaysTheSameLines) {
                                                        : a->result;
   EXPECT_EQ(b.result, mirrored);
 }
+
+// Draw order of rules 3: a voluntary switch draws the computer's choice and then what its
+// action draws, never an order draw; a player duel draws the order only when both sides act
+// and tie on priority and speed.
+TEST(BattleTeams, SwitchesAndDuelTurnsDrawOnlyWhatTheyResolve) {
+  const Teams t;
+  const auto draws_from = [](uint32_t seed, uint64_t state) {
+    Rng r(seed);
+    for (int n = 0; n <= 100; ++n) {
+      if (r.state() == state) return n;
+      r.next_u32();
+    }
+    return -1;
+  };
+  auto e = t.wild({"Braise", "Tison"}, 9);
+  e->enemy().moves.clear();  // it can only protect: the choice is its one draw
+  e->play_turn("switch:1");
+  EXPECT_EQ(draws_from(9, e->rng.state()), 1);
+
+  struct Case {
+    const char* a;
+    const char* b;
+    double b_speed_bonus;
+    int draws;
+  };
+  const Case cases[] = {
+      {"protect", "protect", 0.0, 1},   // full tie: the order draw
+      {"protect", "protect", 1.0, 0},   // side b is faster
+      {"switch:1", "protect", 0.0, 0},  // one acting side
+      {"switch:1", "switch:1", 0.0, 0},
+      {"move:coup", "protect", 0.0, 2},  // priority decides; accuracy and spread
+  };
+  for (const auto& c : cases) {
+    auto d = t.duel({"A1", "A2"}, {"B1", "B2"}, 9);
+    d->enemy().spd += c.b_speed_bonus;
+    d->play_pvp(c.a, c.b);
+    EXPECT_EQ(draws_from(9, d->rng.state()), c.draws) << c.a << " / " << c.b;
+  }
+}
