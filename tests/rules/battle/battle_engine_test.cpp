@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <set>
 
@@ -354,4 +355,23 @@ TEST(BattleEngine, EachActionDrawsItsShareInTurn) {
     ASSERT_FALSE(e->play_turn(c.action).empty()) << c.action;
     EXPECT_EQ(draws_from(5, e->rng.state()), c.draws) << c.action;
   }
+}
+
+// Stamina sums stay whole numbers whatever 32-bit costs and regains the table holds.
+TEST(BattleEngine, StaminaStaysInRangeWithExtremeTables) {
+  Wild w;
+  constexpr int top = std::numeric_limits<int>::max();
+  w.balance->battle_stamina_max = top;
+  w.balance->battle_stamina_regen = top;
+  w.balance->moves["don"] =
+      make_move("Don", "buff", 0, "Normal", "atk", 0.0, std::numeric_limits<int>::min());
+  auto e = w.engine(2, 6);
+  e->enemy().moves.clear();
+  EXPECT_EQ(e->player().stamina, top);
+  e->play_turn("protect");
+  EXPECT_EQ(e->player().stamina, top);
+  EXPECT_EQ(e->enemy().stamina, top);
+  e->player().moves.push_back("don");
+  e->play_turn("move:don");
+  EXPECT_EQ(e->player().stamina, top);
 }
