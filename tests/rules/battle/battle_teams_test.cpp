@@ -260,6 +260,11 @@ TEST(BattleDuels, OneSideReplacingMakesTheOtherWait) {
   EXPECT_FALSE(e->valid_for(0, "protect"));
   EXPECT_TRUE(e->valid_for(1, "switch:1"));
   EXPECT_FALSE(e->valid_for(1, ""));
+  for (int stranger : {-1, 2}) {  // no third side: it neither plays nor waits
+    EXPECT_FALSE(e->needs_action(stranger));
+    EXPECT_FALSE(e->valid_for(stranger, "protect"));
+    EXPECT_FALSE(e->valid_for(stranger, ""));
+  }
   e->play_pvp("", "switch:1");
   doom(e->enemy());
   const auto lines = e->play_pvp("protect", "protect");
@@ -348,5 +353,71 @@ TEST(BattleTeams, SwitchesAndDuelTurnsDrawOnlyWhatTheyResolve) {
     d->enemy().spd += c.b_speed_bonus;
     d->play_pvp(c.a, c.b);
     EXPECT_EQ(draws_from(9, d->rng.state()), c.draws) << c.a << " / " << c.b;
+  }
+}
+
+// Two engines of the same seed fed the same actions, hostile ones among them, keep the same
+// history; an action the engine refuses changes nothing, not even the generator.
+TEST(BattleTeams, SameSeedSameHistoryAndRefusedActionsChangeNothing) {
+  const Teams t;
+  const std::vector<std::string> actions = {"attack",
+                                            "switch:1",
+                                            "switch:-1",
+                                            "switch:99999999999",
+                                            "switch:4294967297",
+                                            "move:",
+                                            "move:nope",
+                                            "move:gonfle",
+                                            "fuir",
+                                            "",
+                                            "ATTACK",
+                                            "attack ",
+                                            "switch:1",
+                                            "talent",
+                                            "switch:2",
+                                            "move:braise",
+                                            "protect",
+                                            "switch:0",
+                                            "soothe",
+                                            "retreat"};
+  const auto make = [&](bool trainer) {
+    auto team = t.team({"Braise", "Tison", "Cendre"});
+    return trainer ? BattleEngine::against_trainer(team, {{"goutte", 3}, {"feuillu", 4}}, "Tim",
+                                                   *t.catalog, t.balance, 55)
+                   : BattleEngine::against_wild_team(team, *t.catalog->by_id("feuillu"), *t.catalog,
+                                                     t.balance, 55);
+  };
+  for (bool trainer : {false, true}) {
+    auto a = make(trainer);
+    auto b = make(trainer);
+    int played = 0;
+    for (int round = 0; round < 6 && !a->is_over(); ++round) {
+      for (const auto& act : actions) {
+        const bool valid = a->is_valid_action(act);
+        const uint64_t state = a->rng.state();
+        const int turn = a->turn;
+        const size_t lines = a->history.size();
+        const auto answer = a->play_turn(act);
+        EXPECT_EQ(answer, b->play_turn(act)) << act;
+        if (!valid) {
+          EXPECT_TRUE(answer.empty()) << act;
+          EXPECT_EQ(a->rng.state(), state) << act;
+          EXPECT_EQ(a->turn, turn) << act;
+          EXPECT_EQ(a->history.size(), lines) << act;
+        } else {
+          ++played;
+        }
+        // A pending replacement takes the first standing member.
+        if (a->pending_switch) {
+          const std::string pick = "switch:" + std::to_string(a->alive_indices().front());
+          EXPECT_EQ(a->play_turn(pick), b->play_turn(pick));
+        }
+      }
+    }
+    EXPECT_GT(played, 5) << trainer;
+    EXPECT_EQ(a->history, b->history);
+    EXPECT_EQ(a->rng.state(), b->rng.state());
+    EXPECT_EQ(a->participant_uuids(), b->participant_uuids());
+    EXPECT_EQ(a->fainted_uuids(), b->fainted_uuids());
   }
 }
