@@ -227,6 +227,14 @@ TEST(BattleEngine, SoothingToFullCalmPacifies) {
   e->play_turn("soothe");
   EXPECT_EQ(e->result, "pacified");
   EXPECT_EQ(e->history.back(), "Feuillu se calme et ne veut plus se battre.");
+  // A hit takes 8 calm, never below 0.
+  for (const auto& [before, after] : {std::pair{50.0, 42.0}, std::pair{5.0, 0.0}}) {
+    auto hit = w.engine(1, 3);
+    hit->enemy().calm = before;
+    hit->enemy().stamina = 0;
+    hit->play_turn("attack");
+    EXPECT_DOUBLE_EQ(hit->enemy().calm, after) << before;
+  }
 }
 
 TEST(BattleEngine, StunSkipsOneActionAndGuardsUntilTheNextOne) {

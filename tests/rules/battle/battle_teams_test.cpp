@@ -421,3 +421,29 @@ TEST(BattleTeams, SameSeedSameHistoryAndRefusedActionsChangeNothing) {
     EXPECT_EQ(a->fainted_uuids(), b->fainted_uuids());
   }
 }
+
+// How a player duel ends when fighters fall: the side left standing wins, nobody left draws.
+TEST(BattleDuels, EndingsByWhoIsLeftStanding) {
+  const Teams t;
+  struct Case {
+    bool a_falls;
+    bool b_falls;
+    std::string result;
+    std::string line;
+  };
+  const Case cases[] = {
+      {true, true, "draw", "Les deux équipes sont épuisées : égalité !"},
+      {false, true, "victory", "Alice remporte le duel !"},
+      {true, false, "defeat", "Bob remporte le duel !"},
+  };
+  for (const auto& c : cases) {
+    auto e = t.duel({"A"}, {"B"});
+    c.a_falls ? doom(e->player()) : make_tough(e->player());
+    c.b_falls ? doom(e->enemy()) : make_tough(e->enemy());
+    const auto lines = e->play_pvp("protect", "protect");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.line);
+    EXPECT_EQ(e->result, c.result);
+    EXPECT_FALSE(e->needs_action(0) || e->needs_action(1));
+  }
+}
