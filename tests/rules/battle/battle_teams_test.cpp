@@ -447,3 +447,34 @@ TEST(BattleDuels, EndingsByWhoIsLeftStanding) {
     EXPECT_FALSE(e->needs_action(0) || e->needs_action(1));
   }
 }
+
+// Lockstep turns with a switch, an order draw, a burn and protection, side b's bond included.
+TEST(BattleDuels, GoldenHistoryForOneSeed) {
+  const Teams t;
+  auto e = t.duel({"Braise", "Tison"}, {"Goutte"}, 7);
+  for (const auto& [a, b] :
+       std::vector<std::pair<const char*, const char*>>{{"move:braise", "attack"},
+                                                        {"protect", "talent"},
+                                                        {"switch:1", "attack"},
+                                                        {"attack", "protect"}}) {
+    e->play_pvp(a, b);
+  }
+  // Pinned: a change here means the two players' clients and the server would disagree.
+  const std::vector<std::string> golden = {
+      "Goutte utilise Coup : 7 dégâts.",
+      "Braise utilise Braise : 5 dégâts. Ce n'est pas très efficace…",
+      "Goutte est brûlé !",
+      "Goutte souffre (brûlé) : 3 dégâts.",
+      "Braise se protège.",
+      "Goutte utilise Coup : 2 dégâts. (protégé)",
+      "Goutte souffre (brûlé) : 3 dégâts.",
+      "Alice rappelle Braise et envoie Tison !",
+      "Goutte utilise Coup : 6 dégâts.",
+      "Goutte souffre (brûlé) : 3 dégâts.",
+      "Goutte se protège.",
+      "Tison utilise Coup : 2 dégâts. (protégé)",
+      "Goutte souffre (brûlé) : 3 dégâts.",
+  };
+  EXPECT_EQ(e->history, golden);
+  EXPECT_EQ(e->turn, 5);
+}
