@@ -1,0 +1,43 @@
+// Settings of the account service, read from its command-line switches.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tolvary {
+
+constexpr const char* ACCOUNTS_ADDRESS = "127.0.0.1";
+constexpr uint16_t ACCOUNTS_PORT = 24810;
+constexpr const char* ACCOUNTS_PREFIX = "/v1";
+// Two full saves travel in one trade body; a 100-creature save is about 100 KiB.
+constexpr size_t ACCOUNTS_BODY_LIMIT = 4 * 1024 * 1024;
+constexpr int ACCOUNTS_THREADS = 4;
+
+struct AccountSettings {
+  std::string address = ACCOUNTS_ADDRESS;
+  uint16_t port = ACCOUNTS_PORT;  // 0: any free port (the ready line names it)
+  std::string prefix = ACCOUNTS_PREFIX;
+  std::string db_path;  // empty: default_db_path()
+  size_t body_limit = ACCOUNTS_BODY_LIMIT;
+  int threads = ACCOUNTS_THREADS;
+  // Minimum Argon2id limits: for test runs only, never for real accounts.
+  bool fast_hash = false;
+};
+
+// "<XDG data home>/tolvary-accounts/accounts.sqlite3" (default ~/.local/share/...).
+std::string default_db_path();
+
+// "/v1", "v1/" and "/v1/" all give "/v1"; "" and "/" give "" (no prefix).
+std::string normalise_prefix(const std::string& prefix);
+
+// Reads "--address=", "--port=", "--prefix=", "--db=", "--body-limit=", "--threads=",
+// "--fast-hash" and "--help". Answers "" or a French text naming the faulty switch.
+std::string parse_account_args(const std::vector<std::string>& args, AccountSettings& out,
+                               bool& help);
+
+// The usage text printed by "--help".
+std::string account_usage();
+
+}  // namespace tolvary

@@ -1,0 +1,114 @@
+// The rules for what players type, tokens and the service's switches.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "accounts/account_settings.h"
+#include "accounts/credentials.h"
+
+namespace tolvary {
+namespace {
+
+TEST(Credentials, EmailsAreNormalisedAndChecked) {
+  EXPECT_EQ(normalise_email("  Lea@Exemple.FR \t"), "lea@exemple.fr");
+  struct Case {
+    const char* email;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"a@b.fr", true},           {"lea.martin@exemple.fr", true},
+      {"@exemple.fr", false},     {"lea@.fr", false},
+      {"lea@exemple", false},     {"lea@exemple.fr.", false},
+      {"le a@exemple.fr", false}, {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_valid_email(c.email), c.valid) << c.email;
+  EXPECT_FALSE(is_valid_email(std::string(250, 'a') + "@b.fr"));
+}
+
+TEST(Credentials, DisplayNamesAreCleaned) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"  Léa  ", "Léa"},
+      {"Lé\x01\x1f"
+       "a\x7f",
+       "Léa"},
+      {"Lé\xc2\x85"
+       "a",
+       "Léa"},  // a C1 control (NEL)
+      {"Lé\xff"
+       "a",
+       "Léa"},  // a byte that is not UTF-8
+      {" \t\n ", "Gardien"},
+      {std::string(40, 'x'), std::string(32, 'x')},
+      {std::string(31, 'x') + " y", std::string(31, 'x')},  // no trailing space after the cut
+  };
+  for (const Case& c : cases) EXPECT_EQ(clean_display_name(c.in), c.out) << c.in;
+}
+
+TEST(Credentials, TokensAreRandomBase64urlKnownByTheirDigest) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 50; ++i) {
+    const std::string t = new_session_token();
+    EXPECT_TRUE(is_token_form(t)) << t;
+    seen.insert(t);
+  }
+  EXPECT_EQ(seen.size(), 50u);
+  const std::string t = *seen.begin();
+  EXPECT_EQ(token_digest(t).size(), 64u);
+  EXPECT_NE(token_digest(t), token_digest(*seen.rbegin()));
+  EXPECT_EQ(bearer_token("Bearer " + t), t);
+  EXPECT_EQ(bearer_token("bearer  " + t + " "), t);
+  EXPECT_EQ(bearer_token("Basic " + t), "");
+  EXPECT_FALSE(is_token_form(t.substr(1)));
+  EXPECT_FALSE(is_token_form(t.substr(1) + "="));
+}
+
+TEST(Credentials, PasswordHashesAreArgon2idAndVerified) {
+  const PasswordHasher fast(true);
+  const std::optional<std::string> h = fast.hash("un mot de passe");
+  ASSERT_TRUE(h.has_value());
+  EXPECT_EQ(h->rfind("$argon2id$", 0), 0u);
+  EXPECT_TRUE(fast.verify(*h, "un mot de passe"));
+  EXPECT_FALSE(fast.verify(*h, "un mot de passE"));
+  EXPECT_FALSE(fast.verify("", "un mot de passe"));
+  // The default cost is libsodium's interactive one, above the test minimum.
+  const PasswordHasher real;
+  const std::optional<std::string> strong = real.hash("un mot de passe");
+  ASSERT_TRUE(strong.has_value());
+  EXPECT_NE(strong->find("m=65536"), std::string::npos) << *strong;
+  EXPECT_TRUE(fast.verify(*strong, "un mot de passe"));
+}
+
+TEST(AccountSettings, SwitchesAreReadAndCheckedAndHaveSafeDefaults) {
+  AccountSettings defaults;
+  EXPECT_EQ(defaults.address, "127.0.0.1");
+  EXPECT_EQ(defaults.port, 24810);
+  EXPECT_EQ(defaults.prefix, "/v1");
+  EXPECT_FALSE(defaults.fast_hash);
+
+  AccountSettings s;
+  bool help = false;
+  EXPECT_EQ(parse_account_args({"--port=0", "--prefix=tolvary-api/v1/", "--db=/tmp/x.db",
+                                "--body-limit=4096", "--address=::1"},
+                               s, help),
+            "");
+  EXPECT_EQ(s.port, 0);
+  EXPECT_EQ(s.prefix, "/tolvary-api/v1");
+  EXPECT_EQ(s.db_path, "/tmp/x.db");
+  EXPECT_EQ(s.body_limit, 4096u);
+  EXPECT_EQ(s.address, "::1");
+  for (const char* bad :
+       {"--port=70000", "--port=abc", "--body-limit=10", "--threads=0", "--verbose", "--db="}) {
+    AccountSettings t;
+    EXPECT_NE(parse_account_args({bad}, t, help), "") << bad;
+  }
+  EXPECT_EQ(normalise_prefix("/"), "");
+  EXPECT_EQ(parse_account_args({"--help"}, s, help), "");
+  EXPECT_TRUE(help);
+}
+
+}  // namespace
+}  // namespace tolvary

@@ -1,0 +1,89 @@
+// What the service keeps on disk: everything survives a restart, secrets only as digests,
+// and the schema is the service's own.
+#include <sqlite3.h>
+
+#include "accounts/accounts_fixture.h"
+#include "accounts/credentials.h"
+#include "accounts/sqlite_store.h"
+#include "base/random.h"
+
+namespace tolvary {
+namespace {
+
+// Runs one SQL statement on the database file and answers the first column of each row.
+std::vector<std::string> sql_column(const std::string& path, const char* sql) {
+  std::vector<std::string> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* text = sqlite3_column_text(stmt, 0);
+        out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+      }
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+TEST_F(AccountsTest, RestartKeepsEverything) {
+  const TestAccount a = new_account("Ana");
+  const TestAccount b = new_account("Bruno");
+  const std::string revoked = login(a.email, a.password);
+  ASSERT_EQ(client().call("DELETE", url("/sessions"), "", revoked).status, 200);
+  const Json doc_a = save_document(4, "a");
+  const std::string op = "save-" + random_hex(24);
+  ASSERT_EQ(put_save(a.token, 0, doc_a, op).status, 200);
+  const Json doc_b = save_document(1, "b");
+  ASSERT_EQ(put_save(b.token, 0, doc_b).status, 200);
+  const LoopbackReply export_before = client().call("GET", url("/export"), "", a.token);
+
+  start_service();
+
+  EXPECT_EQ(client().call("GET", url("/me"), "", a.token).data.value("save_revision", -1), 1);
+  EXPECT_EQ(client().call("GET", url("/me"), "", revoked).status, 401);
+  EXPECT_EQ(get_save(b.token).data["data"], doc_b);
+  EXPECT_EQ(client().call("GET", url("/export"), "", a.token).data, export_before.data);
+  // The retry protection outlives the restart too.
+  EXPECT_EQ(put_save(a.token, 0, save_document(0), op).data.value("revision", -1), 1);
+  EXPECT_EQ(get_save(a.token).data["data"], doc_a);
+  EXPECT_FALSE(login(b.email, b.password).empty());
+  EXPECT_EQ(register_account(a.email, "mdp-" + random_hex(16)).status, 409);
+}
+
+TEST_F(AccountsTest, StoresPasswordsAsArgon2idAndTokensAsDigests) {
+  const TestAccount a = new_account();
+  stop_service();
+  const std::vector<std::string> hashes =
+      sql_column(db_path_, "SELECT password_hash FROM accounts");
+  ASSERT_EQ(hashes.size(), 1u);
+  EXPECT_EQ(hashes[0].rfind("$argon2id$", 0), 0u) << hashes[0];
+  EXPECT_EQ(hashes[0].find(a.password), std::string::npos);
+  const std::vector<std::string> digests = sql_column(db_path_, "SELECT token_hash FROM sessions");
+  ASSERT_EQ(digests.size(), 1u);
+  EXPECT_EQ(digests[0], token_digest(a.token));
+  EXPECT_EQ(sql_column(db_path_, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+  EXPECT_EQ(sql_column(db_path_, "SELECT version FROM schema_version"),
+            std::vector<std::string>{std::to_string(ACCOUNTS_SCHEMA_VERSION)});
+  start_service();
+}
+
+TEST_F(AccountsTest, RefusesADatabaseOfANewerSchema) {
+  new_account();
+  stop_service();
+  sql_column(db_path_, "UPDATE schema_version SET version = 99");
+  ServiceProcess newer;
+  EXPECT_FALSE(newer.start({"--port=0", "--db=" + db_path_, "--fast-hash"}));
+  EXPECT_EQ(newer.wait_exit(), 1);
+  bool explained = false;
+  for (const std::string& line : newer.lines())
+    explained |= line.find("schéma 99") != std::string::npos;
+  EXPECT_TRUE(explained);
+  sql_column(db_path_, "UPDATE schema_version SET version = 1");
+  start_service();
+}
+
+}  // namespace
+}  // namespace tolvary
