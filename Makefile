@@ -4,7 +4,7 @@ SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build run test test-sanitize bench clean
+.PHONY: setup configure build run accounts test test-sanitize bench clean
 
 setup:
 	@scripts/setup.sh
@@ -17,6 +17,10 @@ build: configure
 
 run: build
 	@$(BUILD)/tolvary $(ARGS)
+
+# The account service for online play (switches through ARGS).
+accounts: build
+	@$(BUILD)/tolvary-accounts $(ARGS)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

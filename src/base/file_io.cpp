@@ -52,6 +52,13 @@ std::string write_file_whole(const std::string& path, std::string_view data) {
     ::unlink(tmp.c_str());
     return "Impossible de remplacer " + path + ".";
   }
+  // The rename itself lives in the folder: flush it too, so a power cut keeps the new file.
+  const std::string dir = std::filesystem::path(path).parent_path().string();
+  const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
   return "";
 }
 

@@ -86,23 +86,23 @@ std::unique_ptr<AudioBackend> open_sdl_audio_backend(std::string& error) {
 
 std::string load_wav(const std::string& path, SoundRef& out) {
   out.reset();
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav{};
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV(path.c_str(), &spec, &data, &length) == nullptr) {
+  if (SDL_LoadWAV(path.c_str(), &wav, &data, &length) == nullptr) {
     return strf("Son illisible : %s (%s)", path.c_str(), SDL_GetError());
   }
   std::string error;
-  if (spec.format != AUDIO_S16LSB) {
+  if (wav.format != AUDIO_S16LSB) {
     error = strf("Son refusé (PCM 16 bits attendu) : %s", path.c_str());
-  } else if (spec.channels != 1 && spec.channels != 2) {
+  } else if (wav.channels != 1 && wav.channels != 2) {
     error = strf("Son refusé (mono ou stéréo attendu) : %s", path.c_str());
   } else {
     auto sound = std::make_shared<Sound>();
     sound->name = path;
-    sound->rate = spec.freq;
-    sound->channels = spec.channels;
-    const size_t count = length / (sizeof(int16_t) * spec.channels) * spec.channels;
+    sound->rate = wav.freq;
+    sound->channels = wav.channels;
+    const size_t count = length / (sizeof(int16_t) * wav.channels) * wav.channels;
     sound->samples.resize(count);
     for (size_t i = 0; i < count; ++i) {
       sound->samples[i] = int16_t(uint16_t(data[2 * i]) | uint16_t(data[2 * i + 1]) << 8);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/strings.h"
 
@@ -15,6 +16,13 @@ namespace {
 
 constexpr std::string_view MOVE_PREFIX = "move:";
 constexpr std::string_view SWITCH_PREFIX = "switch:";
+
+// Stamina after a change, in 64 bits first: a tuning table may hold any 32-bit cost or regain.
+int changed_stamina(int stamina, int64_t change) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{stamina} + change,
+                                              std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max()));
+}
 
 bool is_base_action(std::string_view action) {
   return std::find(BattleEngine::ACTIONS.begin(), BattleEngine::ACTIONS.end(), action) !=
@@ -193,7 +201,8 @@ bool BattleEngine::enemy_first(std::string_view player_action, std::string_view 
 }
 
 void BattleEngine::regen_stamina(Fighter& f) const {
-  f.stamina = std::min(balance->battle_stamina_max, f.stamina + balance->battle_stamina_regen);
+  f.stamina = std::min(balance->battle_stamina_max,
+                       changed_stamina(f.stamina, balance->battle_stamina_regen));
 }
 
 void BattleEngine::end_of_turn(std::vector<std::string>& lines, bool test_limit) {
@@ -263,12 +272,12 @@ void BattleEngine::basic_action(Side side, std::string_view action,
       lines.push_back(strf("%s est trop fatigué pour %s.", actor.name.c_str(), talent.c_str()));
       return;
     }
-    actor.stamina -= b.talent_cost;
+    actor.stamina = changed_stamina(actor.stamina, -int64_t{b.talent_cost});
     hit_v1(side, b.talent_power * (1.0 + b.level_talent_bonus * (actor.level - 1)), true, talent,
            lines);
   } else if (action == "protect") {
     actor.protecting = true;
-    actor.stamina = std::min(b.battle_stamina_max, actor.stamina + 10);
+    actor.stamina = std::min(b.battle_stamina_max, changed_stamina(actor.stamina, 10));
     lines.push_back(strf("%s se protège.", actor.name.c_str()));
   } else if (action == "soothe") {
     const double gain =
@@ -359,7 +368,7 @@ void BattleEngine::act_v2(Side side, std::string_view action, std::vector<std::s
     lines.push_back(strf("%s est trop fatigué pour %s.", actor.name.c_str(), name.c_str()));
     return;
   }
-  actor.stamina -= m.cost;
+  actor.stamina = changed_stamina(actor.stamina, -int64_t{m.cost});
   if (rng.randf() > m.accuracy) {
     lines.push_back(strf("%s utilise %s… mais rate !", actor.name.c_str(), name.c_str()));
     return;

@@ -318,7 +318,8 @@ std::vector<std::string> BattleEngine::play_pvp(std::string_view action_a,
 }
 
 bool BattleEngine::needs_action(int side) const {
-  if (is_over()) return false;
+  // A side other than a (0) or b (1) never plays.
+  if (is_over() || (side != 0 && side != 1)) return false;
   const bool a_pending = flipped ? enemy_pending_switch : pending_switch;
   const bool b_pending = flipped ? pending_switch : enemy_pending_switch;
   const bool own = side == 0 ? a_pending : b_pending;
@@ -326,6 +327,7 @@ bool BattleEngine::needs_action(int side) const {
 }
 
 bool BattleEngine::valid_for(int side, std::string_view action) {
+  if (side != 0 && side != 1) return false;
   const bool turn_round = (side == 1) != flipped;
   if (turn_round) swap_sides();
   const bool ok = is_valid_action(action);

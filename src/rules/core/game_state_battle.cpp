@@ -126,6 +126,8 @@ ItemCounts GameState::finish_duel(const std::string& trainer_id, const std::stri
                                   const std::vector<std::string>& participants,
                                   const std::vector<std::string>& fainted) {
   ItemCounts reward;
+  // Nothing fights without a companion, and an outcome that cannot be saved pays nothing.
+  if (!companion) return reward;
   const TrainerRecord* t = _tdefs().by_id(trainer_id);
   if (outcome == "victory" && t && duel_reward_available(trainer_id)) {
     reward = t->reward;

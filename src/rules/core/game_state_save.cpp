@@ -63,14 +63,44 @@ std::vector<std::string> uuids_of(const std::vector<CreaturePtr>& creatures) {
   return out;
 }
 
-// Fields that the document carries and that loading and merging both replace.
+// Built zones keyed by a slot of the refuge, written as build_zone writes it: any other key
+// would count as a habitat while no plot shows it.
+std::map<std::string, std::string> zones_in_refuge(
+    const GameState& g, const std::map<std::string, std::string>& saved) {
+  std::map<std::string, std::string> out;
+  for (const auto& [slot, element] : saved) {
+    long long n = -1;
+    if (parse_int(slot, n) && n >= 0 && n < g.tables.balance->zone_slots &&
+        std::to_string(n) == slot) {
+      out.emplace(slot, element);
+    }
+  }
+  return out;
+}
+
+// The saved team as the household allows it, once the residents are in place: residents only
+// (never the companion, never a creature that is gone), each once, at most team_size - 1.
+std::vector<std::string> team_of_residents(const GameState& g,
+                                           const std::vector<std::string>& saved) {
+  const size_t cap = static_cast<size_t>(std::max(0, g.tables.balance->team_size - 1));
+  std::vector<std::string> out;
+  for (const auto& uuid : saved) {
+    if (out.size() >= cap) break;
+    if (!g.find_resident(uuid)) continue;
+    if (std::find(out.begin(), out.end(), uuid) != out.end()) continue;
+    out.push_back(uuid);
+  }
+  return out;
+}
+
+// Fields that the document carries and that loading and merging both replace; the team is
+// taken once the residents are in place.
 void take_records(GameState& g, const DecodedSave& d) {
   g.discovered_species = d.discovered;
   g.breeding_log = d.breeding_log;
   g.quests = QuestLog::from_dict(d.quests);
   g.lost = lost_from_json(d.lost);
-  g.team = d.team;
-  g.zones = d.zones;
+  g.zones = zones_in_refuge(g, d.zones);
   g.duels = d.duels;
   g.minigames = d.minigames;
   g.home = d.home.empty() ? g.new_home() : HomeRecord::from_dict(d.home);
@@ -100,6 +130,7 @@ std::string apply_decoded(GameState& g, const DecodedSave& d, bool with_clock) {
   for (const auto& r : d.residents) {
     if (species_by_id(g, r.species_id)) g.residents.push_back(std::make_shared<CreatureState>(r));
   }
+  g.team = team_of_residents(g, d.team);
   bool redrawn = false;
   if (d.companion) {
     const SpeciesData* sp = species_by_id(g, d.companion->species_id);
@@ -237,6 +268,7 @@ bool GameState::apply_server_save(const Json& document) {
   }
   residents = std::move(merged);
   take_records(*this, d);
+  team = team_of_residents(*this, d.team);
   make_garden_complete(*this);
   save_game();
 

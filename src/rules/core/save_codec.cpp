@@ -1,9 +1,11 @@
 #include "rules/core/save_codec.h"
 
 #include <cmath>
+#include <set>
 
 #include "base/file_io.h"
 #include "base/strings.h"
+#include "rules/core/clock.h"
 #include "rules/home/home_record.h"
 
 namespace tolvary {
@@ -135,16 +137,23 @@ DecodedSave SaveCodec::decode(std::string_view text) {
     out.companion = std::move(companion);
   }
 
-  out.clock_offset = read_real(doc, "clock_offset_seconds", 0.0);
+  // The clock never leaves its bounds, not even through a damaged save.
+  out.clock_offset = read_real(doc, "clock_offset_seconds", 0.0, -Clock::MAX_OFFSET_SECONDS,
+                               Clock::MAX_OFFSET_SECONDS);
   out.player_location = read_text(doc, "player_location", "village");
   for (const auto& sid : read_list(doc, "discovered_species")) {
     if (sid.is_string()) out.discovered.push_back(sid.get<std::string>());
   }
 
+  // One uuid, one creature: a resident repeating the companion's uuid or an earlier
+  // resident's would become a second object behind one name (the first one read stays).
+  std::set<std::string> seen;
+  if (out.companion) seen.insert(out.companion->creature_uuid);
   for (const auto& entry : read_list(doc, "residents")) {
     if (!entry.is_object()) continue;
     CreatureState r = CreatureState::from_dict(entry);
     if (!identified(r)) return fail(std::move(out), "résident invalide");
+    if (!seen.insert(r.creature_uuid).second) continue;
     out.residents.push_back(std::move(r));
   }
 

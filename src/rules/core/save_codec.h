@@ -50,7 +50,8 @@ class SaveCodec {
                             const std::vector<std::shared_ptr<CreatureState>>& residents,
                             const Json& breeding_log, const Json& inventory, const Json& extras);
 
-  // Reads and checks a document, migrating an older one; stops at the first error.
+  // Reads and checks a document, migrating an older one; stops at the first error. A resident
+  // repeating the companion's uuid or an earlier resident's is dropped.
   static DecodedSave decode(std::string_view text);
 
   // A copy of the document brought from `version` up to VERSION (the input is not changed).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "base/strings.h"
 
@@ -24,6 +26,13 @@ std::string hints_of(const std::vector<std::string>& actions) {
     out += it == table.end() ? a : std::string(it->second);
   }
   return out;
+}
+
+// Patience less a cost, held within int: the table may give a cost anywhere in its range.
+int spend(int patience, int64_t cost) {
+  const int64_t left = static_cast<int64_t>(patience) - cost;
+  return static_cast<int>(
+      std::clamp<int64_t>(left, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -58,7 +67,7 @@ TamingTurn TamingSession::apply(std::string_view action) {
       turn.delta = bal.taming_observe_gain;
       turn.message = hint();
     } else {
-      patience -= 1;
+      patience = spend(patience, 1);
       turn.message = strf("%s attend que tu fasses quelque chose.", name);
     }
   } else {
@@ -71,7 +80,7 @@ TamingTurn TamingSession::apply(std::string_view action) {
       gain = bal.taming_gain_disliked;
       turn.disliked = true;
       turn.message = strf("%s n'aime pas ça…", name);
-      patience -= bal.taming_dislike_patience_cost;
+      patience = spend(patience, bal.taming_dislike_patience_cost);
     } else {
       gain = bal.taming_gain_neutral;
       turn.message = strf("%s se laisse approcher.", name);
@@ -80,7 +89,7 @@ TamingTurn TamingSession::apply(std::string_view action) {
     const double difficulty = species.taming_difficulty;
     if (gain > 0.0) gain /= difficulty > 0.1 ? difficulty : 0.1;
     turn.delta = gain;
-    patience -= 1;
+    patience = spend(patience, 1);
   }
 
   progress = std::clamp(progress + turn.delta, 0.0, 100.0);

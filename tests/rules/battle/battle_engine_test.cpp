@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <set>
 
@@ -226,6 +227,14 @@ TEST(BattleEngine, SoothingToFullCalmPacifies) {
   e->play_turn("soothe");
   EXPECT_EQ(e->result, "pacified");
   EXPECT_EQ(e->history.back(), "Feuillu se calme et ne veut plus se battre.");
+  // A hit takes 8 calm, never below 0.
+  for (const auto& [before, after] : {std::pair{50.0, 42.0}, std::pair{5.0, 0.0}}) {
+    auto hit = w.engine(1, 3);
+    hit->enemy().calm = before;
+    hit->enemy().stamina = 0;
+    hit->play_turn("attack");
+    EXPECT_DOUBLE_EQ(hit->enemy().calm, after) << before;
+  }
 }
 
 TEST(BattleEngine, StunSkipsOneActionAndGuardsUntilTheNextOne) {
@@ -317,4 +326,60 @@ TEST(BattleEngine, ComputerDebuffWeightLooksAtTheAttackModifier) {
       EXPECT_EQ(chosen, (std::set<std::string>{"move:grogne", "protect"}));
     }
   }
+}
+
+// Draws per rules 2 turn against an enemy that only protects (priority 1, so no order draw):
+// the computer's choice, then what the player's action draws, in its order.
+TEST(BattleEngine, EachActionDrawsItsShareInTurn) {
+  const Wild w;
+  struct Case {
+    const char* action;
+    int draws;
+    void (*tweak)(BattleEngine&);
+  };
+  const Case cases[] = {
+      {"move:coup", 3, nullptr},       // choice, accuracy, damage spread
+      {"move:braise", 4, nullptr},     // ... and the burn draw
+      {"move:soin", 2, nullptr},       // choice, accuracy
+      {"move:engourdir", 3, nullptr},  // a status move draws its chance always
+      {"soothe", 2, nullptr},          // choice, soothe spread
+      {"retreat", 2, nullptr},         // choice, retreat draw
+      {"attack", 2, [](BattleEngine& e) { e.player().moves.clear(); }},    // basic hit: spread
+      {"move:lourd", 1, [](BattleEngine& e) { e.player().stamina = 0; }},  // tired: no accuracy
+      {"move:coup", 2,
+       [](BattleEngine& e) {  // a miss stops after the accuracy draw
+         auto table = std::make_shared<CreatureBalance>(*e.balance);
+         table->moves["coup"].accuracy = -1.0;
+         e.balance = table;
+       }},
+      {"move:braise", 3,
+       [](BattleEngine& e) { e.player().atk = 1000.0; }},  // a knock-out: no burn draw
+  };
+  for (const auto& c : cases) {
+    auto e = w.engine(2, 5);
+    e->enemy().moves.clear();
+    e->player().moves.insert(e->player().moves.end(), {"engourdir", "soin", "lourd"});
+    if (c.tweak) c.tweak(*e);
+    ASSERT_FALSE(e->play_turn(c.action).empty()) << c.action;
+    EXPECT_EQ(draws_from(5, e->rng.state()), c.draws) << c.action;
+  }
+}
+
+// Stamina sums stay whole numbers whatever 32-bit costs and regains the table holds.
+TEST(BattleEngine, StaminaStaysInRangeWithExtremeTables) {
+  Wild w;
+  constexpr int top = std::numeric_limits<int>::max();
+  w.balance->battle_stamina_max = top;
+  w.balance->battle_stamina_regen = top;
+  w.balance->moves["don"] =
+      make_move("Don", "buff", 0, "Normal", "atk", 0.0, std::numeric_limits<int>::min());
+  auto e = w.engine(2, 6);
+  e->enemy().moves.clear();
+  EXPECT_EQ(e->player().stamina, top);
+  e->play_turn("protect");
+  EXPECT_EQ(e->player().stamina, top);
+  EXPECT_EQ(e->enemy().stamina, top);
+  e->player().moves.push_back("don");
+  e->play_turn("move:don");
+  EXPECT_EQ(e->player().stamina, top);
 }

@@ -260,6 +260,11 @@ TEST(BattleDuels, OneSideReplacingMakesTheOtherWait) {
   EXPECT_FALSE(e->valid_for(0, "protect"));
   EXPECT_TRUE(e->valid_for(1, "switch:1"));
   EXPECT_FALSE(e->valid_for(1, ""));
+  for (int stranger : {-1, 2}) {  // no third side: it neither plays nor waits
+    EXPECT_FALSE(e->needs_action(stranger));
+    EXPECT_FALSE(e->valid_for(stranger, "protect"));
+    EXPECT_FALSE(e->valid_for(stranger, ""));
+  }
   e->play_pvp("", "switch:1");
   doom(e->enemy());
   const auto lines = e->play_pvp("protect", "protect");
@@ -310,4 +315,166 @@ TEST(BattleDuels, FlippedViewPlaysTheSameLines) {
                                : a->result == "defeat" ? "victory"
                                                        : a->result;
   EXPECT_EQ(b.result, mirrored);
+}
+
+// Draw order of rules 3: a voluntary switch draws the computer's choice and then what its
+// action draws, never an order draw; a player duel draws the order only when both sides act
+// and tie on priority and speed.
+TEST(BattleTeams, SwitchesAndDuelTurnsDrawOnlyWhatTheyResolve) {
+  const Teams t;
+  const auto draws_from = [](uint32_t seed, uint64_t state) {
+    Rng r(seed);
+    for (int n = 0; n <= 100; ++n) {
+      if (r.state() == state) return n;
+      r.next_u32();
+    }
+    return -1;
+  };
+  auto e = t.wild({"Braise", "Tison"}, 9);
+  e->enemy().moves.clear();  // it can only protect: the choice is its one draw
+  e->play_turn("switch:1");
+  EXPECT_EQ(draws_from(9, e->rng.state()), 1);
+
+  struct Case {
+    const char* a;
+    const char* b;
+    double b_speed_bonus;
+    int draws;
+  };
+  const Case cases[] = {
+      {"protect", "protect", 0.0, 1},   // full tie: the order draw
+      {"protect", "protect", 1.0, 0},   // side b is faster
+      {"switch:1", "protect", 0.0, 0},  // one acting side
+      {"switch:1", "switch:1", 0.0, 0},
+      {"move:coup", "protect", 0.0, 2},  // priority decides; accuracy and spread
+  };
+  for (const auto& c : cases) {
+    auto d = t.duel({"A1", "A2"}, {"B1", "B2"}, 9);
+    d->enemy().spd += c.b_speed_bonus;
+    d->play_pvp(c.a, c.b);
+    EXPECT_EQ(draws_from(9, d->rng.state()), c.draws) << c.a << " / " << c.b;
+  }
+}
+
+// Two engines of the same seed fed the same actions, hostile ones among them, keep the same
+// history; an action the engine refuses changes nothing, not even the generator.
+TEST(BattleTeams, SameSeedSameHistoryAndRefusedActionsChangeNothing) {
+  const Teams t;
+  const std::vector<std::string> actions = {"attack",
+                                            "switch:1",
+                                            "switch:-1",
+                                            "switch:99999999999",
+                                            "switch:4294967297",
+                                            "move:",
+                                            "move:nope",
+                                            "move:gonfle",
+                                            "fuir",
+                                            "",
+                                            "ATTACK",
+                                            "attack ",
+                                            "switch:1",
+                                            "talent",
+                                            "switch:2",
+                                            "move:braise",
+                                            "protect",
+                                            "switch:0",
+                                            "soothe",
+                                            "retreat"};
+  const auto make = [&](bool trainer) {
+    auto team = t.team({"Braise", "Tison", "Cendre"});
+    return trainer ? BattleEngine::against_trainer(team, {{"goutte", 3}, {"feuillu", 4}}, "Tim",
+                                                   *t.catalog, t.balance, 55)
+                   : BattleEngine::against_wild_team(team, *t.catalog->by_id("feuillu"), *t.catalog,
+                                                     t.balance, 55);
+  };
+  for (bool trainer : {false, true}) {
+    auto a = make(trainer);
+    auto b = make(trainer);
+    int played = 0;
+    for (int round = 0; round < 6 && !a->is_over(); ++round) {
+      for (const auto& act : actions) {
+        const bool valid = a->is_valid_action(act);
+        const uint64_t state = a->rng.state();
+        const int turn = a->turn;
+        const size_t lines = a->history.size();
+        const auto answer = a->play_turn(act);
+        EXPECT_EQ(answer, b->play_turn(act)) << act;
+        if (!valid) {
+          EXPECT_TRUE(answer.empty()) << act;
+          EXPECT_EQ(a->rng.state(), state) << act;
+          EXPECT_EQ(a->turn, turn) << act;
+          EXPECT_EQ(a->history.size(), lines) << act;
+        } else {
+          ++played;
+        }
+        // A pending replacement takes the first standing member.
+        if (a->pending_switch) {
+          const std::string pick = "switch:" + std::to_string(a->alive_indices().front());
+          EXPECT_EQ(a->play_turn(pick), b->play_turn(pick));
+        }
+      }
+    }
+    EXPECT_GT(played, 5) << trainer;
+    EXPECT_EQ(a->history, b->history);
+    EXPECT_EQ(a->rng.state(), b->rng.state());
+    EXPECT_EQ(a->participant_uuids(), b->participant_uuids());
+    EXPECT_EQ(a->fainted_uuids(), b->fainted_uuids());
+  }
+}
+
+// How a player duel ends when fighters fall: the side left standing wins, nobody left draws.
+TEST(BattleDuels, EndingsByWhoIsLeftStanding) {
+  const Teams t;
+  struct Case {
+    bool a_falls;
+    bool b_falls;
+    std::string result;
+    std::string line;
+  };
+  const Case cases[] = {
+      {true, true, "draw", "Les deux équipes sont épuisées : égalité !"},
+      {false, true, "victory", "Alice remporte le duel !"},
+      {true, false, "defeat", "Bob remporte le duel !"},
+  };
+  for (const auto& c : cases) {
+    auto e = t.duel({"A"}, {"B"});
+    c.a_falls ? doom(e->player()) : make_tough(e->player());
+    c.b_falls ? doom(e->enemy()) : make_tough(e->enemy());
+    const auto lines = e->play_pvp("protect", "protect");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.line);
+    EXPECT_EQ(e->result, c.result);
+    EXPECT_FALSE(e->needs_action(0) || e->needs_action(1));
+  }
+}
+
+// Lockstep turns with a switch, an order draw, a burn and protection, side b's bond included.
+TEST(BattleDuels, GoldenHistoryForOneSeed) {
+  const Teams t;
+  auto e = t.duel({"Braise", "Tison"}, {"Goutte"}, 7);
+  for (const auto& [a, b] :
+       std::vector<std::pair<const char*, const char*>>{{"move:braise", "attack"},
+                                                        {"protect", "talent"},
+                                                        {"switch:1", "attack"},
+                                                        {"attack", "protect"}}) {
+    e->play_pvp(a, b);
+  }
+  // Pinned: a change here means the two players' clients and the server would disagree.
+  const std::vector<std::string> golden = {
+      "Goutte utilise Coup : 7 dégâts.",
+      "Braise utilise Braise : 5 dégâts. Ce n'est pas très efficace…",
+      "Goutte est brûlé !",
+      "Goutte souffre (brûlé) : 3 dégâts.",
+      "Braise se protège.",
+      "Goutte utilise Coup : 2 dégâts. (protégé)",
+      "Goutte souffre (brûlé) : 3 dégâts.",
+      "Alice rappelle Braise et envoie Tison !",
+      "Goutte utilise Coup : 6 dégâts.",
+      "Goutte souffre (brûlé) : 3 dégâts.",
+      "Goutte se protège.",
+      "Tison utilise Coup : 2 dégâts. (protégé)",
+      "Goutte souffre (brûlé) : 3 dégâts.",
+  };
+  EXPECT_EQ(e->history, golden);
+  EXPECT_EQ(e->turn, 5);
 }

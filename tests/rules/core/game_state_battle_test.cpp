@@ -209,3 +209,13 @@ TEST(GameStateBattle, FinishDuelWithoutAWinOrATrainerOnlyAppliesTheOutcome) {
   EXPECT_EQ(f.game->companion->experience, 25);
   EXPECT_TRUE(f.game->duels.empty());
 }
+
+TEST(GameStateBattle, ADuelWithoutACompanionPaysNothing) {
+  GameFixture f;
+  f.game->tables.trainer_defs = two_trainers();
+  const int64_t coins = f.game->coins();
+  EXPECT_TRUE(f.game->finish_duel("first", "victory", {}, {}).empty());
+  EXPECT_EQ(f.game->coins(), coins);
+  EXPECT_TRUE(f.game->duels.empty());
+  EXPECT_EQ(f.game->inventory.count("friandise"), 0);
+}

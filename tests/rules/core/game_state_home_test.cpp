@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/file_io.h"
 #include "game_state_fixture.h"
 
 using namespace tolvary;
@@ -16,6 +17,8 @@ constexpr double DAY = 86400.0;
 struct HomeFixture : GameFixture {
   std::shared_ptr<HomeBalance> defs = std::make_shared<HomeBalance>();
   int home_signals = 0;
+  int companion_signals = 0;
+  int64_t saves_at_companion_signal = -1;  // the save count when companion_changed last fired
 
   HomeFixture() {
     SpeciesData visitor = test_species("bulle", false);
@@ -27,6 +30,16 @@ struct HomeFixture : GameFixture {
     game->tables.home_defs = defs;
     EXPECT_TRUE(game->adopt("lumeli"));
     game->home_changed.connect([this] { ++home_signals; });
+    game->companion_changed.connect([this] {
+      ++companion_signals;
+      saves_at_companion_signal = game->saves_done;
+    });
+  }
+
+  // The file on disk is the document as it stands now: the operation saved after its change.
+  bool saved_as_is() const {
+    std::string text;
+    return read_file(game->save_path, text) && text == game->export_save_text();
   }
 
   // Seconds to the next UTC midnight, plus one.
@@ -74,6 +87,9 @@ TEST(GameStateHome, Buying) {
     EXPECT_EQ(f.game->owned_count(c.id), owned + (bought ? 1 : 0)) << c.id;
     EXPECT_EQ(f.game->saves_done, saves + (bought ? 1 : 0)) << c.id;
     EXPECT_EQ(f.home_signals, signals + (bought ? 1 : 0)) << c.id;
+    if (bought) {
+      EXPECT_TRUE(f.saved_as_is()) << c.id;
+    }
   }
 }
 
@@ -106,6 +122,7 @@ TEST(GameStateHome, PlacingRefusalsAndSnap) {
     if (std::string(c.refusal).empty()) {
       ASSERT_EQ(placed.size(), before + 1);
       EXPECT_EQ(placed.back(), (PlacedDecor{c.id, c.sx, c.sy}));
+      EXPECT_TRUE(f.saved_as_is()) << c.id;
     } else {
       EXPECT_EQ(placed.size(), before) << c.id;
     }
@@ -149,7 +166,9 @@ TEST(GameStateHome, MovingAndStoring) {
   EXPECT_EQ(f.game->move_decor(1, 200.3, 120.2), "");  // a plant goes anywhere
   EXPECT_EQ(placed()[1], (PlacedDecor{"plante_verte", 200.5, 120.0}));
   EXPECT_EQ(placed()[0], before[0]);
+  EXPECT_TRUE(f.saved_as_is());
   EXPECT_EQ(f.game->store_decor(0), "");
+  EXPECT_TRUE(f.saved_as_is());
   EXPECT_EQ(f.game->saves_done, saves + 2);
   ASSERT_EQ(placed().size(), 2u);
   EXPECT_EQ(placed()[0].id, "plante_verte");
@@ -226,8 +245,22 @@ TEST(GameStateHome, TricksUpToTheGoalWithTheThrottle) {
     const Step& s = steps[i];
     f.t += s.wait;
     const int64_t saves = f.game->saves_done;
+    const int home_signals = f.home_signals;
+    const int companion_signals = f.companion_signals;
     const Json r = f.game->practice_trick(uuid, s.trick);
     SCOPED_TRACE(::testing::Message() << "practice " << i + 1 << " " << s.trick);
+    // A learned trick's coins add their own home signal; the simulation pass may add its own
+    // companion signal, the practice's comes after the save.
+    EXPECT_EQ(f.home_signals, home_signals + (s.ok ? 1 : 0) + (s.learned ? 1 : 0));
+    if (s.ok) {
+      EXPECT_GT(f.companion_signals, companion_signals);
+      EXPECT_EQ(f.saves_at_companion_signal, saves + 1);
+    } else {
+      EXPECT_EQ(f.companion_signals, companion_signals);
+    }
+    if (s.ok) {
+      EXPECT_TRUE(f.saved_as_is());
+    }
     EXPECT_EQ(r["ok"], s.ok);
     EXPECT_EQ(r["message"], "");
     EXPECT_EQ(r["level"], s.ok ? s.level : f.game->trick_level(uuid, s.trick));
@@ -296,6 +329,9 @@ TEST(GameStateHome, GiftsOnceADayAndThreeTips) {
                 (Json{{"ok", s.ok}, {"message", s.message}, {"coins", s.coins}}))
           << i << " " << s.kind;
       EXPECT_EQ(f.game->coins(), coins + s.coins);
+      if (s.ok) {
+        EXPECT_TRUE(f.saved_as_is()) << i << " " << s.kind;
+      }
     }
   };
   EXPECT_TRUE(f.game->gift_available());
@@ -347,6 +383,7 @@ TEST(GameStateHome, VisitorAdoptionOnceADay) {
   EXPECT_TRUE(f.game->is_discovered("bulle"));
   EXPECT_EQ(f.game->home->adopt_day, 20454);
   EXPECT_FALSE(f.game->adoption_available());
+  EXPECT_TRUE(f.saved_as_is());  // the baby and the day of adoption, not the adult of tame
 
   EXPECT_EQ(f.game->adopt_visitor("bulle"),
             refusal("Tu as déjà adopté un visiteur aujourd'hui. Reviens demain !"));

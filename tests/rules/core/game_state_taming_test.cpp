@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/file_io.h"
 #include "base/hash.h"
 #include "game_state_fixture.h"
 #include "rules/genetics/genetics.h"
@@ -141,4 +142,19 @@ TEST(GameStateTaming, WithoutACompanionTheTeamListKeepsItsPlace) {
   for (int i = 0; i < 3; ++i) ASSERT_NE(f.game->tame("bulle"), nullptr);
   EXPECT_EQ(f.game->team.size(), 2u);
   EXPECT_EQ(f.game->residents[2]->location, "refuge");
+}
+
+TEST(GameStateTaming, SavedBeforeTheTamedSignalAlsoForAKnownSpecies) {
+  TamingFixture f;
+  ASSERT_TRUE(f.game->discover("bulle"));  // nothing left for discover to save
+  std::string saved_at_signal;
+  f.game->creature_tamed.connect(
+      [&](const CreaturePtr&) { ASSERT_TRUE(read_file(f.game->save_path, saved_at_signal)); });
+  const int64_t saves = f.game->saves_done;
+  const CreaturePtr c = f.game->tame("bulle");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(f.game->saves_done, saves + 1);
+  // The file written before the signal already holds the newcomer in the team.
+  EXPECT_EQ(saved_at_signal, f.game->export_save_text());
+  EXPECT_NE(saved_at_signal.find(c->creature_uuid), std::string::npos);
 }

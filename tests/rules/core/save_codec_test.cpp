@@ -5,6 +5,7 @@
 
 #include "base/file_io.h"
 #include "base/random.h"
+#include "rules/core/clock.h"
 #include "rules/core/save_codec.h"
 #include "save_test_util.h"
 
@@ -92,6 +93,51 @@ TEST(SaveCodecDecode, ReadsEveryKeyTolerantly) {
     EXPECT_FALSE(none.companion) << text;
     EXPECT_EQ(none.player_location, "village");
     EXPECT_EQ(none.minigames, Json::parse(R"({"best": {}, "day": {}})"));
+  }
+}
+
+// Damaged or hostile values that would break the game once loaded are tamed on read.
+TEST(SaveCodecDecode, HostileValuesAreTamed) {
+  // Offsets past the clock's bounds come back at the bound.
+  EXPECT_DOUBLE_EQ(SaveCodec::decode(v11(R"("clock_offset_seconds": 1e308)")).clock_offset,
+                   Clock::MAX_OFFSET_SECONDS);
+  EXPECT_DOUBLE_EQ(SaveCodec::decode(v11(R"("clock_offset_seconds": -1e300)")).clock_offset,
+                   -Clock::MAX_OFFSET_SECONDS);
+
+  // A uuid names one creature: repeats of the companion or of an earlier resident are dropped.
+  const DecodedSave d = SaveCodec::decode(v11(R"("residents": [
+      {"creature_uuid": "c-1", "species_id": "bulle"},
+      {"creature_uuid": "r-1", "species_id": "bulle", "nickname": "Premier"},
+      {"creature_uuid": "r-2", "species_id": "bulle"},
+      {"creature_uuid": "r-1", "species_id": "lumeli", "nickname": "Double"}])"));
+  ASSERT_TRUE(d.ok) << d.error;
+  ASSERT_EQ(d.residents.size(), 2u);
+  EXPECT_EQ(d.residents[0].nickname, "Premier");
+  EXPECT_EQ(d.residents[1].creature_uuid, "r-2");
+  // A repeat is still checked: a malformed one sets the whole document aside.
+  EXPECT_EQ(SaveCodec::decode(v11(R"("residents": [{"creature_uuid": "c-1"}])")).error,
+            "résident invalide");
+
+  // Containers of the wrong type read as empty ones of the right type.
+  struct Case {
+    const char* body;
+    const char* breeding_log;
+    const char* minigames;
+  };
+  const Case cases[] = {
+      {R"("breeding_log": {"op_id": "b-1"}, "minigames": [1])", "[]", R"({"best": {}, "day": {}})"},
+      {R"("breeding_log": "b-1", "minigames": {"best": 4, "day": [20450]})", "[]",
+       R"({"best": {}, "day": {}})"},
+      {R"("breeding_log": null, "minigames": {"day": {"attrape": 20450}})", "[]",
+       R"({"best": {}, "day": {"attrape": 20450}})"},
+      {R"("minigames": {"best": {"attrape": 1e300, "saut": [2]}})", "[]",
+       R"({"best": {"attrape": 9223372036854775807, "saut": 0}, "day": {}})"},
+  };
+  for (const auto& c : cases) {
+    const DecodedSave got = SaveCodec::decode(v11(c.body));
+    ASSERT_TRUE(got.ok) << c.body;
+    EXPECT_EQ(got.breeding_log, Json::parse(c.breeding_log)) << c.body;
+    EXPECT_EQ(got.minigames, Json::parse(c.minigames)) << c.body;
   }
 }
 

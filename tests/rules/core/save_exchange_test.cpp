@@ -117,6 +117,12 @@ TEST(SaveImport, AGoodDocumentReplacesTheGameAndItsFile) {
   const Json file = Json::parse(read_all(g.game->save_path));
   EXPECT_EQ(file["save_version"], 11);
   EXPECT_EQ(file["companion"]["creature_uuid"], "c-9");
+
+  // Without persist the text is still written, as received.
+  GameFixture server;
+  server.game->persist = false;
+  ASSERT_TRUE(server.game->import_save_text(doc.dump()));
+  EXPECT_EQ(read_all(server.game->save_path), doc.dump());
 }
 
 TEST(SaveServer, MergeKeepsObjectsTakesServerValuesAndSignalsInOrder) {
@@ -175,15 +181,24 @@ TEST(SaveServer, MergeKeepsObjectsTakesServerValuesAndSignalsInOrder) {
   EXPECT_EQ(trace.seen,
             (std::vector<std::string>{"quests_changed", "inventory_changed", "companion_changed"}));
 
-  // A new lead: a former resident keeps its object as the companion.
+  // A new lead, with everything else changing too: all nine signals, in their order. A former
+  // resident keeps its object as the companion; a team naming it keeps only the residents, and
+  // a resident repeating the lead's uuid is not a second object.
   doc["companion"] = res_b;
-  doc["residents"] = Json::array({res_a});
+  doc["residents"] = Json::array({res_b, res_a, res_a});
+  doc["team"] = Json::array({g.b->creature_uuid, g.a->creature_uuid, g.a->creature_uuid});
+  doc["zones"] = Json{{"2", "Lumière"}};
+  doc["lost"].push_back(Json{{"nickname", "Fuyard"}, {"species_id", "bulle"}, {"utc", 100.0}});
+  doc["home"] = Json{{"coins", 31}};
   trace.seen.clear();
   ASSERT_TRUE(g.game->apply_server_save(doc));
   EXPECT_EQ(g.game->companion, g.b);
+  EXPECT_EQ(g.game->residents, std::vector<CreaturePtr>{g.a});
+  EXPECT_EQ(g.game->team, std::vector<std::string>{g.a->creature_uuid});
   EXPECT_EQ(trace.seen,
-            (std::vector<std::string>{"quests_changed", "companion_adopted", "residents_changed",
-                                      "inventory_changed", "companion_changed"}));
+            (std::vector<std::string>{"fled:Fuyard/bulle", "quests_changed", "team_changed",
+                                      "residents_changed", "companion_adopted", "residents_changed",
+                                      "home_changed", "inventory_changed", "companion_changed"}));
 }
 
 TEST(SaveServer, RefusedDocumentsChangeNothing) {

@@ -79,6 +79,7 @@ TEST(SaveLoad, UnknownCompanionSpeciesKeepsWhatWasAppliedBeforeIt) {
                        document(record("c-1", "dragon", nullptr),
                                 Json{{"residents", Json::array({record("r-1", "bulle", bulle)})},
                                      {"inventory", Json{{"items", Json{{"carotte", 4}}}}},
+                                     {"home", Json{{"coins", 7}}},
                                      {"clock_offset_seconds", 60}})),
       "");
   f.game->_hdefs();
@@ -87,6 +88,8 @@ TEST(SaveLoad, UnknownCompanionSpeciesKeepsWhatWasAppliedBeforeIt) {
   EXPECT_FALSE(f.game->has_companion());
   ASSERT_EQ(f.game->residents.size(), 1u);
   EXPECT_EQ(f.game->inventory.count("carotte"), 4);
+  ASSERT_TRUE(f.game->home);
+  EXPECT_EQ(f.game->home->coins, 7);
   EXPECT_EQ(f.clock.offset_seconds, 60.0);
   EXPECT_EQ(log.lines.size(), 1u);
 }
@@ -191,6 +194,41 @@ TEST(SaveLoad, ValidCurrentDocumentIsNotRewritten) {
   const int64_t saves = f.game->saves_done;
   ASSERT_TRUE(f.game->load_game());
   EXPECT_EQ(f.game->saves_done, saves);
+}
+
+// A team names residents only, each once, within the team size; zones sit on refuge slots as
+// build_zone writes them. Whatever else a saved list holds is dropped when it loads.
+TEST(SaveLoad, TeamAndZonesKeepToTheHousehold) {
+  GameFixture f;
+  ASSERT_EQ(f.balance->team_size, 3);
+  ASSERT_EQ(f.balance->zone_slots, 6);
+  const SpeciesData* bulle = f.game->tables.species->by_id("bulle");
+  Json residents = Json::array();
+  for (const char* uuid : {"r-1", "r-2", "r-3"}) residents.push_back(record(uuid, "bulle", bulle));
+  residents.push_back(record("r-x", "dragon", nullptr));
+  const Json more = {{"residents", residents},
+                     {"team", Json::array({"c-1", "r-x", "gone", "", "r-2", "r-2", "r-1", "r-3"})},
+                     {"zones", Json{{"0", "Feu"},
+                                    {"5", "Lumière"},
+                                    {"6", "Eau"},
+                                    {"-1", "Air"},
+                                    {"01", "Lumière"},
+                                    {"99999999999999999999", "Feu"},
+                                    {"x", "Eau"}}}};
+  ASSERT_EQ(
+      write_file_whole(f.game->save_path, document(record("c-1", "lumeli", &f.lumeli()), more)),
+      "");
+  ASSERT_TRUE(f.game->load_game());
+  EXPECT_EQ(f.game->team, (std::vector<std::string>{"r-2", "r-1"}));
+  EXPECT_EQ(f.game->team_members().size(), 3u);
+  EXPECT_EQ(f.game->zones, (std::map<std::string, std::string>{{"0", "Feu"}, {"5", "Lumière"}}));
+
+  // The same holds for a text loaded by a server instance.
+  GameFixture server;
+  server.game->persist = false;
+  ASSERT_TRUE(server.game->load_text(document(record("c-1", "lumeli", &f.lumeli()), more)));
+  EXPECT_EQ(server.game->team, f.game->team);
+  EXPECT_EQ(server.game->zones, f.game->zones);
 }
 
 TEST(SaveRoundTrip, AFullGameComesBackWhole) {

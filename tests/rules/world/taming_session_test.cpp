@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tolvary;
 
 namespace {
@@ -121,6 +123,22 @@ TEST(TamingSession, TableValuesDriveTheTurns) {
   play(s, {{"observe", 0, 0, 2, "Vulpyr semble aimer les jeux. Il fuit les friandises."},
            {"treat", -10, 0, 1, "Vulpyr n'aime pas ça…", false, true},
            {"play", 60, 60, 0, "Vulpyr s'éloigne… Reviens plus tard.", true, false}});
+}
+
+TEST(TamingSession, PatienceStaysInRangeForExtremeTableValues) {
+  auto bal = std::make_shared<CreatureBalance>();
+  bal->taming_dislike_patience_cost = std::numeric_limits<int>::min();
+  TamingSession giving(wild({}, {"play"}), bal);
+  EXPECT_TRUE(giving.apply("play").ok);
+  EXPECT_EQ(giving.patience, std::numeric_limits<int>::max() - 1);
+  EXPECT_FALSE(giving.is_over());
+
+  bal->taming_patience = std::numeric_limits<int>::min() + 1;
+  bal->taming_dislike_patience_cost = std::numeric_limits<int>::max();
+  TamingSession spent(wild({}, {"play"}), bal);
+  EXPECT_TRUE(spent.apply("play").ok);
+  EXPECT_EQ(spent.patience, std::numeric_limits<int>::min());
+  EXPECT_TRUE(spent.fled);
 }
 
 TEST(TamingSession, HintSentences) {

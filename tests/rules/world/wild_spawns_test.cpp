@@ -31,6 +31,36 @@ TEST(WildSpawns, SpotsAreLookedUpWithinTheirPlaceOnly) {
   }
 }
 
+// The spot names are node names of the places and travel in the online acts: the whole table,
+// in order, is frozen.
+TEST(WildSpawns, EverySpotOfEveryPlaceInTableOrder) {
+  std::string listed;
+  for (const auto& e : WildSpawns::BY_LOCATION) {
+    listed += std::string(e.place) + ":" + std::string(e.spot) + ">" + std::string(e.species) + " ";
+  }
+  EXPECT_EQ(listed,
+            "foret:BrumousseA>brumousse foret:BrumousseB>brumousse "
+            "foret:BrumoussePluie>brumousse foret:Vulpyr>vulpyr foret:Axolune>axolune "
+            "foret:Mycelot>mycelot foret:Hulobraise>hulobraise "
+            "mare:Coassin>coassin mare:CoassinB>coassin mare:Libelune>libelune "
+            "mare:Gouttelin>gouttelin mare:GouttelinPluie>gouttelin "
+            "plaine:TaupinetA>taupinet plaine:TaupinetB>taupinet plaine:Bambouille>bambouille "
+            "plaine:BambouilleB>bambouille plaine:Kappou>kappou plaine:Carpillon>carpillon "
+            "plaine:CarpillonB>carpillon plaine:Ailefeu>ailefeu "
+            "plaine:GouttelinPluie>gouttelin ");
+  // Every listed spot answers its own species through the lookup, and only the listed
+  // conditional spots are conditional.
+  size_t rain = 0;
+  size_t night = 0;
+  for (const auto& e : WildSpawns::BY_LOCATION) {
+    EXPECT_EQ(WildSpawns::species_of(e.place, e.spot), e.species) << e.spot;
+    rain += WildSpawns::rain_only(e.place, e.spot) ? 1 : 0;
+    night += WildSpawns::night_only(e.place, e.spot) ? 1 : 0;
+  }
+  EXPECT_EQ(rain, 3u);
+  EXPECT_EQ(night, 2u);
+}
+
 TEST(WildSpawns, SpeciesOfAPlaceAreDistinctInTableOrder) {
   using V = std::vector<std::string_view>;
   EXPECT_EQ(WildSpawns::species_in("foret"),
