@@ -224,7 +224,7 @@ TEST_F(BadInputTest, HostileRequestsAreAnsweredAndClosed) {
       {"body that is not UTF-8", put("{\"base_revision\": 1, \"data\": {\"x\": \"\xff\xfe\"}}"),
        false, 400, "invalid_json"},
       {"JSON nested 200 deep", put(deep), false, 400, "invalid_json"},
-      {"bytes that are not HTTP", std::string("\x00\x01\x02\x16\x03\r\n\r\n", 11), false, 400,
+      {"bytes that are not HTTP", std::string("\x00\x01\x02\x16\x03\r\n\r\n", 9), false, 400,
        "bad_request"},
       {"half-closed after a whole request", "GET /v1/me HTTP/1.1\r\nHost: x\r\n\r\n", true, 401,
        "invalid_token"},
