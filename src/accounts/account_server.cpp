@@ -27,6 +27,7 @@ constexpr auto READ_TIMEOUT = std::chrono::seconds(30);
 constexpr auto DRAIN_TIMEOUT = std::chrono::seconds(5);
 constexpr size_t HEADER_LIMIT = 16 * 1024;
 constexpr size_t MAX_LOGGED_PATH = 200;
+constexpr size_t MAX_LOGGED_METHOD = 16;
 
 // What every connection shares: the service, the settings and the log.
 struct ServerContext {
@@ -49,16 +50,20 @@ struct ServerContext {
   }
 };
 
-// The path as it may be logged: no query (it could carry anything), no control characters,
-// bounded length.
-std::string loggable_path(std::string_view target) {
-  const std::string_view path = target.substr(0, target.find('?'));
+// A request text as it may be logged: valid UTF-8 (log readers choke on stray bytes), no
+// control characters, bounded length.
+std::string loggable(std::string_view text, size_t max_chars) {
   std::string out;
-  for (const char c : utf8_cut(path, MAX_LOGGED_PATH)) {
+  for (const char c : utf8_cut(utf8_sanitize(text), max_chars)) {
     const auto u = static_cast<unsigned char>(c);
     out.push_back(u < 0x20 || u == 0x7F ? '?' : c);
   }
   return out.empty() ? "-" : out;
+}
+
+// The path without its query: the query could carry anything.
+std::string loggable_path(std::string_view target) {
+  return loggable(target.substr(0, target.find('?')), MAX_LOGGED_PATH);
 }
 
 bool is_http_error(const beast::error_code& ec) {
@@ -94,7 +99,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     // Set as soon as the request line is read, also when the header is then refused.
     const auto method = parser_->get().method_string();
     const auto target = parser_->get().target();
-    if (!method.empty()) method_ = std::string(method);
+    if (!method.empty())
+      method_ = loggable(std::string_view(method.data(), method.size()), MAX_LOGGED_METHOD);
     path_ = loggable_path(std::string_view(target.data(), target.size()));
     if (ec && refuse_unreadable(ec)) return;
     if (ec) return;  // closed, reset or timed out: nothing to answer

@@ -1,5 +1,8 @@
 #include "accounts/account_settings.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "base/paths.h"
@@ -7,14 +10,34 @@
 
 namespace tolvary {
 
+namespace {
+
+// The user's home: $HOME, else the account database's entry (services often run without
+// $HOME). Never a shared folder such as /tmp, where another user could plant the data folder.
+std::string home_folder() {
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir && found->pw_dir[0] == '/') {
+    return found->pw_dir;
+  }
+  return "";
+}
+
+}  // namespace
+
 std::string default_db_path() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   std::string base;
   if (xdg && xdg[0] == '/') {
     base = xdg;
   } else {
-    const char* home = std::getenv("HOME");
-    base = join_path(home && home[0] ? home : "/tmp", ".local/share");
+    const std::string home = home_folder();
+    if (home.empty()) return "";
+    base = join_path(home, ".local/share");
   }
   return join_path(join_path(base, "tolvary-accounts"), "accounts.sqlite3");
 }

@@ -26,7 +26,8 @@ struct AccountSettings {
   bool fast_hash = false;
 };
 
-// "<XDG data home>/tolvary-accounts/accounts.sqlite3" (default ~/.local/share/...).
+// "<XDG data home>/tolvary-accounts/accounts.sqlite3" (default ~/.local/share/...); "" when
+// the user has no home folder (the service then needs "--db=").
 std::string default_db_path();
 
 // "/v1", "v1/" and "/v1/" all give "/v1"; "" and "/" give "" (no prefix).

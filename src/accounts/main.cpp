@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (settings.db_path.empty()) settings.db_path = default_db_path();
+  if (settings.db_path.empty()) {
+    std::fprintf(stderr, "Aucun dossier personnel pour la base de comptes : indique --db=.\n");
+    return 2;
+  }
 
   std::string error;
   std::unique_ptr<SqliteStore> store = SqliteStore::open(settings.db_path, error);

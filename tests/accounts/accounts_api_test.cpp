@@ -8,6 +8,7 @@
 #include "accounts/accounts_fixture.h"
 #include "accounts/sqlite_store.h"
 #include "base/random.h"
+#include "base/strings.h"
 
 namespace tolvary {
 namespace {
@@ -238,10 +239,15 @@ TEST_F(AccountsTest, EveryRequestIsLoggedWithMethodPathStatusAndTime) {
   const TestAccount a = new_account();
   put_save(a.token, 0, save_document(1));
   client().call("GET", url("/me?token=" + a.token), "", a.token);
+  // Stray bytes and an endless method from a client never reach the log as they came.
+  const std::string long_method(300, 'X');
+  EXPECT_EQ(new_client()->call(long_method, "/v1/\xff\xfe", "").status, 404);
   stop_service();
   int save_lines = 0;
   int me_lines = 0;
   for (const std::string& line : log_lines()) {
+    EXPECT_EQ(utf8_sanitize(line), line) << "not UTF-8: " << line;
+    EXPECT_EQ(line.find(long_method), std::string::npos) << line;
     double ms = -1;
     char path[64] = {0};
     int status = 0;

@@ -1,9 +1,62 @@
 // Bad input: a clear JSON error with a French message, and nothing changed.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include "accounts/accounts_fixture.h"
 #include "base/random.h"
+#include "base/strings.h"
 
 namespace tolvary {
 namespace {
+
+// A raw loopback connection, for bytes that no well-behaved client would send. Reads give up
+// after a bound, so a service that hangs fails the test instead of blocking it.
+class RawConnection {
+ public:
+  explicit RawConnection(uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    timeval bound{10, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+  ~RawConnection() { ::close(fd_); }
+
+  bool send(const std::string& bytes) {
+    return connected_ && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+                             static_cast<ssize_t>(bytes.size());
+  }
+  void half_close() { ::shutdown(fd_, SHUT_WR); }
+  // Everything the service sends until it closes the connection.
+  std::string read_all() {
+    std::string in;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::recv(fd_, chunk, sizeof chunk, 0)) > 0) in.append(chunk, static_cast<size_t>(n));
+    return in;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+// The status of a raw answer (0 when none came) and its "error".
+std::pair<int, std::string> status_and_error(const std::string& answer) {
+  int status = 0;
+  if (std::sscanf(answer.c_str(), "HTTP/1.1 %d", &status) != 1) return {0, ""};
+  const size_t body = answer.find("\r\n\r\n");
+  const std::optional<Json> parsed =
+      parse_json(body == std::string::npos ? "" : answer.substr(body + 4));
+  return {status, parsed ? read_text(*parsed, "error") : ""};
+}
 
 class BadInputTest : public AccountsTest {
  protected:
@@ -99,6 +152,10 @@ TEST_F(BadInputTest, RefusedWithAnErrorAndNothingChanged) {
     EXPECT_EQ(r.status, c.status) << c.what << ": " << r.text;
     EXPECT_EQ(read_text(r.data, "error"), c.error) << c.what;
     EXPECT_FALSE(read_text(r.data, "message").empty()) << c.what;
+    // An error answer never echoes what was sent in confidence.
+    for (const std::string& secret : {fresh_password, a.token, a.password}) {
+      EXPECT_EQ(r.text.find(secret), std::string::npos) << c.what << ": " << r.text;
+    }
   }
 
   // Nothing changed: the save stands, the refused registrations made no account.
@@ -116,6 +173,79 @@ TEST_F(BadInputTest, UnreadableRequestLineIsRefused) {
   EXPECT_EQ(r.status, 400);
   EXPECT_EQ(read_text(r.data, "error"), "bad_request");
   EXPECT_EQ(new_client()->call("GET", "/v1/me", "", "").status, 401);
+}
+
+// Hostile transport: sizes, framing and bytes that break the rules. Each gets its answer (or,
+// for a request cut short, none) and the connection ends; a stalled client blocks nobody.
+TEST_F(BadInputTest, HostileRequestsAreAnsweredAndClosed) {
+  const TestAccount a = new_account();
+  RawConnection stalled(port());
+  ASSERT_TRUE(stalled.send("PUT /v1/save HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Le"));
+
+  const std::string auth = "Authorization: Bearer " + a.token + "\r\n";
+  const auto put = [&](const std::string& body) {
+    return "PUT /v1/save HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + auth +
+           strf("Content-Length: %zu\r\n\r\n", body.size()) + body;
+  };
+  const std::string deep = "{\"base_revision\": 1, \"data\": {\"x\": " + std::string(200, '[') +
+                           std::string(200, ']') + "}}";
+  const std::string chunked_head = "PUT /v1/save HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
+                                   auth + "Transfer-Encoding: chunked\r\n\r\n";
+  const std::string save_body =
+      compact_text(Json{{"base_revision", 0}, {"data", save_document(0)}});
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool half_close;
+    int status;  // 0: no answer
+    const char* error;
+  };
+  const Case cases[] = {
+      {"chunked body, in two chunks",
+       chunked_head + strf("%zx\r\n", save_body.size() / 2) +
+           save_body.substr(0, save_body.size() / 2) +
+           strf("\r\n%zx\r\n", save_body.size() - save_body.size() / 2) +
+           save_body.substr(save_body.size() / 2) + "\r\n0\r\n\r\n",
+       false, 200, ""},
+      {"Content-Length far over the limit",
+       "PUT /v1/save HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999999\r\n\r\n", false, 413,
+       "body_too_large"},
+      {"Content-Length past 64 bits",
+       "PUT /v1/save HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n", false,
+       400, "bad_request"},
+      {"two Content-Lengths",
+       "PUT /v1/save HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}",
+       false, 400, "bad_request"},
+      {"chunk over the limit", chunked_head + "FFFFFFFFFFFF\r\n", false, 413, "body_too_large"},
+      {"malformed chunk size", chunked_head + "zz\r\n{}\r\n0\r\n\r\n", false, 400, "bad_request"},
+      {"header block over its limit",
+       "GET /v1/me HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(20000, 'a') + "\r\n\r\n", false,
+       431, "headers_too_large"},
+      {"body that is not UTF-8", put("{\"base_revision\": 1, \"data\": {\"x\": \"\xff\xfe\"}}"),
+       false, 400, "invalid_json"},
+      {"JSON nested 200 deep", put(deep), false, 400, "invalid_json"},
+      {"bytes that are not HTTP", std::string("\x00\x01\x02\x16\x03\r\n\r\n", 9), false, 400,
+       "bad_request"},
+      {"half-closed after a whole request", "GET /v1/me HTTP/1.1\r\nHost: x\r\n\r\n", true, 401,
+       "invalid_token"},
+      {"half-closed mid-body",
+       "PUT /v1/save HTTP/1.1\r\nHost: x\r\n" + auth + "Content-Length: 100\r\n\r\n{\"base", true,
+       0, ""},
+  };
+  for (const Case& c : cases) {
+    RawConnection raw(port());
+    ASSERT_TRUE(raw.send(c.bytes)) << c.what;
+    if (c.half_close) raw.half_close();
+    const std::string answer = raw.read_all();
+    const auto [status, error] = status_and_error(answer);
+    EXPECT_EQ(status, c.status) << c.what << ": " << answer;
+    EXPECT_EQ(error, c.error) << c.what;
+  }
+
+  // Only the chunked save went through; the service still serves while one client stalls.
+  const LoopbackReply stored = get_save(a.token);
+  EXPECT_EQ(stored.status, 200);
+  EXPECT_EQ(stored.data.value("revision", -1), 1);
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 // The rules for what players type, tokens and the service's switches.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
 
 #include <set>
 
@@ -108,6 +113,38 @@ TEST(AccountSettings, SwitchesAreReadAndCheckedAndHaveSafeDefaults) {
   EXPECT_EQ(normalise_prefix("/"), "");
   EXPECT_EQ(parse_account_args({"--help"}, s, help), "");
   EXPECT_TRUE(help);
+}
+
+// The database holds every player's data: without $HOME it goes to the user's own home from
+// the account database, never to a folder that other users can write to.
+TEST(AccountSettings, DefaultDatabaseLivesInTheUsersOwnFolder) {
+  const auto saved = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const std::optional<std::string> xdg = saved("XDG_DATA_HOME");
+  const std::optional<std::string> home = saved("HOME");
+
+  ::setenv("XDG_DATA_HOME", "/srv/donnees", 1);
+  EXPECT_EQ(default_db_path(), "/srv/donnees/tolvary-accounts/accounts.sqlite3");
+  ::unsetenv("XDG_DATA_HOME");
+  ::setenv("HOME", "/home/lea", 1);
+  EXPECT_EQ(default_db_path(), "/home/lea/.local/share/tolvary-accounts/accounts.sqlite3");
+  ::unsetenv("HOME");
+  const passwd* user = ::getpwuid(::getuid());
+  const std::string own =
+      user && user->pw_dir && user->pw_dir[0] == '/'
+          ? std::string(user->pw_dir) + "/.local/share/tolvary-accounts/accounts.sqlite3"
+          : "";
+  EXPECT_EQ(default_db_path(), own);
+
+  for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", xdg}, std::pair{"HOME", home}}) {
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the service keeps on disk: everything survives a restart, secrets only as digests,
 // and the schema is the service's own.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "accounts/accounts_fixture.h"
 #include "accounts/credentials.h"
@@ -68,6 +69,51 @@ TEST_F(AccountsTest, StoresPasswordsAsArgon2idAndTokensAsDigests) {
   EXPECT_EQ(sql_column(db_path_, "SELECT version FROM schema_version"),
             std::vector<std::string>{std::to_string(ACCOUNTS_SCHEMA_VERSION)});
   start_service();
+}
+
+// Permission bits of a file, or -1 when it is missing.
+int file_mode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+}
+
+TEST_F(AccountsTest, DeletionLeavesNoRowOfTheAccount) {
+  const TestAccount gone = new_account();
+  const TestAccount kept = new_account();
+  login(gone.email, gone.password);
+  ASSERT_EQ(put_save(gone.token, 0, save_document(1), "save-" + random_hex(24)).status, 200);
+  ASSERT_EQ(put_save(kept.token, 0, save_document(1), "save-" + random_hex(24)).status, 200);
+  const std::string gone_id = sql_column(db_path_, "SELECT id FROM accounts ORDER BY id").at(0);
+  ASSERT_EQ(
+      client()
+          .call_json("POST", url("/account/delete"), Json{{"password", gone.password}}, gone.token)
+          .status,
+      200);
+  stop_service();
+  for (const char* table : {"sessions", "saves", "save_ops"}) {
+    const std::string rows = "SELECT count(*) FROM " + std::string(table) + " WHERE account_id = ";
+    EXPECT_EQ(sql_column(db_path_, (rows + gone_id).c_str()), std::vector<std::string>{"0"})
+        << table;
+    EXPECT_NE(sql_column(db_path_, (rows + "(SELECT id FROM accounts)").c_str()),
+              std::vector<std::string>{"0"})
+        << table << " of the other account";
+  }
+  EXPECT_EQ(sql_column(db_path_, "SELECT email FROM accounts"),
+            std::vector<std::string>{kept.email});
+  start_service();
+}
+
+// Accounts are personal data: the database and its journal are for the service's user only,
+// whatever the umask, and so is a data folder the service makes.
+TEST_F(AccountsTest, DatabaseFilesAreForTheServiceUserOnly) {
+  const mode_t old_umask = ::umask(0);
+  start_service({"--db=" + dir_ + "/donnees/accounts.sqlite3"});
+  ::umask(old_umask);
+  const TestAccount a = new_account();
+  ASSERT_EQ(put_save(a.token, 0, save_document(1)).status, 200);
+  const std::string db = dir_ + "/donnees/accounts.sqlite3";
+  EXPECT_EQ(file_mode(dir_ + "/donnees"), 0700);
+  for (const std::string& path : {db, db + "-wal"}) EXPECT_EQ(file_mode(path), 0600) << path;
 }
 
 TEST_F(AccountsTest, RefusesADatabaseOfANewerSchema) {

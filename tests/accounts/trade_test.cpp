@@ -1,6 +1,7 @@
 // The two-sided trade commit: both saves or neither, and no write lost under concurrency.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <latch>
 #include <set>
 #include <thread>
@@ -119,6 +120,49 @@ TEST_F(TradeTest, RefusedTradesChangeNothing) {
   }
   expect_stored(a_, 1, a_doc_);
   expect_stored(b_, 1, b_doc_);
+}
+
+// A caller that timed out resends its write while the first copy is still on its way: every
+// copy of one operation answers the same revision and the save moves once.
+TEST_F(TradeTest, ConcurrentCopiesOfOneOperationCountOnce) {
+  constexpr int COPIES = 16;
+  const auto all_at_once = [&](const std::function<LoopbackReply(LoopbackClient&)>& send) {
+    std::vector<LoopbackReply> replies(COPIES);
+    std::latch together(COPIES);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < COPIES; ++i) {
+      threads.emplace_back([&, i] {
+        auto http = new_client();
+        together.arrive_and_wait();
+        replies[i] = send(*http);
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    return replies;
+  };
+
+  const Json saved = save_document(1, "a2");
+  const Json save_body = {
+      {"op_id", "srv-" + random_hex(20)}, {"base_revision", 1}, {"data", saved}};
+  for (const LoopbackReply& r : all_at_once([&](LoopbackClient& http) {
+         return http.call_json("PUT", url("/save"), save_body, a_.token);
+       })) {
+    EXPECT_EQ(r.status, 200) << r.text;
+    EXPECT_EQ(r.data.value("revision", -1), 2);
+  }
+  expect_stored(a_, 2, saved);
+
+  const Json new_a = save_document(0, "a3");
+  const Json new_b = save_document(4, "b2");
+  const Json trade_copy = trade_body("trade-" + random_hex(20), a_, 2, new_a, b_, 1, new_b);
+  for (const LoopbackReply& r : all_at_once([&](LoopbackClient& http) {
+         return http.call_json("POST", url("/trade"), trade_copy, a_.token);
+       })) {
+    EXPECT_EQ(r.status, 200) << r.text;
+    EXPECT_EQ(r.data["revisions"], Json::array({3, 2}));
+  }
+  expect_stored(a_, 3, new_a);
+  expect_stored(b_, 2, new_b);
 }
 
 // 50 writers at once on the same two accounts: saves of a, saves of b and trades of both.
