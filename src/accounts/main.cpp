@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
   const PasswordHasher hasher(settings.fast_hash);
   AccountService service(*store, hasher);
 
+  // A closed log pipe must not stop the service: writes then fail instead of killing it.
+  ::signal(SIGPIPE, SIG_IGN);
   // The serving threads inherit this mask, so only the wait below sees the stop signals.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
