@@ -2,9 +2,7 @@
 
 #include <limits>
 
-#include "base/file_io.h"
-#include "base/log.h"
-#include "base/strings.h"
+#include "rules/table_file.h"
 
 namespace tolvary {
 
@@ -12,18 +10,6 @@ namespace {
 
 constexpr int64_t I32_LO = std::numeric_limits<int32_t>::min();
 constexpr int64_t I32_HI = std::numeric_limits<int32_t>::max();
-
-// The object under key, or nullptr when missing or of another type (the field keeps its
-// default).
-const Json* object_at(const Json& d, std::string_view key) {
-  const Json* v = find_key(d, key);
-  return v && v->is_object() ? v : nullptr;
-}
-
-const Json* list_at(const Json& d, std::string_view key) {
-  const Json* v = find_key(d, key);
-  return v && v->is_array() ? v : nullptr;
-}
 
 std::vector<std::string> texts_of(const Json& list) {
   std::vector<std::string> out;
@@ -194,22 +180,8 @@ CreatureBalance CreatureBalance::from_dict(const Json& d) {
 }
 
 std::shared_ptr<const CreatureBalance> CreatureBalance::load(const std::string& resources) {
-  static std::map<std::string, std::shared_ptr<const CreatureBalance>> loaded;
-  if (auto it = loaded.find(resources); it != loaded.end()) return it->second;
-
-  const std::string path = join_path(resources, "balance/creature_balance.json");
-  std::string text;
-  Json doc = Json::object();
-  if (!read_file(path, text)) {
-    log_warning(strf("Table des créatures introuvable (%s) : valeurs par défaut.", path.c_str()));
-  } else if (auto parsed = parse_json(text); !parsed || !parsed->is_object()) {
-    log_warning(strf("Table des créatures illisible (%s) : valeurs par défaut.", path.c_str()));
-  } else {
-    doc = std::move(*parsed);
-  }
-  auto balance = std::make_shared<const CreatureBalance>(from_dict(doc));
-  loaded.emplace(resources, balance);
-  return balance;
+  return load_table_once<CreatureBalance>(resources, "balance/creature_balance.json",
+                                          "Table des créatures", "valeurs par défaut");
 }
 
 }  // namespace tolvary

@@ -2,8 +2,7 @@
 
 #include <array>
 
-#include "base/file_io.h"
-#include "base/log.h"
+#include "rules/table_file.h"
 
 namespace tolvary {
 
@@ -52,20 +51,8 @@ MinigameBalance MinigameBalance::from_dict(const Json& data) {
 }
 
 std::shared_ptr<const MinigameBalance> MinigameBalance::load(const std::string& resources) {
-  static std::map<std::string, std::shared_ptr<const MinigameBalance>> cache;
-  auto& slot = cache[resources];
-  if (slot) return slot;
-  const std::string path = join_path(resources, "balance/minigames.json");
-  std::string text;
-  std::optional<Json> doc;
-  if (read_file(path, text)) doc = parse_json(text);
-  if (!doc || !doc->is_object()) {
-    log_warning("Table des mini-jeux illisible (" + path + ") : valeurs par défaut.");
-    slot = std::make_shared<const MinigameBalance>();
-  } else {
-    slot = std::make_shared<const MinigameBalance>(from_dict(*doc));
-  }
-  return slot;
+  return load_table_once<MinigameBalance>(resources, "balance/minigames.json",
+                                          "Table des mini-jeux", "valeurs par défaut");
 }
 
 }  // namespace tolvary

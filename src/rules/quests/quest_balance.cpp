@@ -4,7 +4,7 @@
 
 #include "base/log.h"
 #include "base/strings.h"
-#include "rules/core/table_file.h"
+#include "rules/table_file.h"
 
 namespace tolvary {
 

@@ -1,4 +1,4 @@
-#include "rules/core/table_file.h"
+#include "rules/table_file.h"
 
 #include "base/file_io.h"
 #include "base/log.h"
