@@ -7,8 +7,10 @@
 #include "base/random.h"
 #include "rules/creature/creature_balance.h"
 #include "rules/creature/species_catalog.h"
+#include "rules/log_capture.h"
 
 using namespace tolvary;
+using tolvary::testing::LogCapture;
 
 namespace {
 
@@ -22,16 +24,6 @@ struct TempResources {
     ASSERT_TRUE(make_dirs(std::filesystem::path(path).parent_path().string()));
     ASSERT_EQ(write_file_whole(path, text), "");
   }
-};
-
-// Collects the warnings logged while it lives.
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogSink previous;
-  LogCapture() {
-    previous = set_log_sink([this](LogLevel, const std::string& t) { lines.push_back(t); });
-  }
-  ~LogCapture() { set_log_sink(previous); }
 };
 
 Json parse(const char* text) {
