@@ -3,52 +3,37 @@
 #include <string>
 
 #include "base/strings.h"
+#include "base/switches.h"
 #include "engine/display.h"
 #include "engine/main_loop.h"
 #include "engine/scene_tree.h"
 
-namespace {
-
-// The text after "=" of a switch, or nullptr when absent.
-const char* switch_value(int argc, char** argv, const char* name) {
-  const size_t n = std::string(name).size();
-  for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]).compare(0, n, name) == 0) return argv[i] + n;
-  }
-  return nullptr;
-}
-
-bool has_switch(int argc, char** argv, const char* name) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == name) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tolvary;
-  if (has_switch(argc, argv, "--server")) {
+  const Switches args = Switches::from_argv(argc, argv);
+  if (args.has("--server")) {
     std::fputs("Le serveur de jeu n'est pas encore disponible.\n", stderr);
     return 1;
   }
   LoopOptions loop;
-  if (const char* shot = switch_value(argc, argv, "--shot=")) {
-    loop.shot_path = shot;
+  if (args.has_value("--shot=")) {
+    loop.shot_path = args.value("--shot=");
     loop.quit_after_shot = no_display();
   }
   long long frames = 0;
   double seconds = 0;
-  if (const char* v = switch_value(argc, argv, "--frames=")) {
+  if (args.has_value("--frames=")) {
+    const std::string v = args.value("--frames=");
     if (!parse_int(v, frames) || frames < 0) {
-      std::fprintf(stderr, "Nombre d'images invalide : %s\n", v);
+      std::fprintf(stderr, "Nombre d'images invalide : %s\n", v.c_str());
       return 2;
     }
   }
-  if (const char* v = switch_value(argc, argv, "--seconds=")) {
+  if (args.has_value("--seconds=")) {
+    const std::string v = args.value("--seconds=");
     if (!parse_real(v, seconds) || !(seconds >= 0)) {
-      std::fprintf(stderr, "Durée invalide : %s\n", v);
+      std::fprintf(stderr, "Durée invalide : %s\n", v.c_str());
       return 2;
     }
   }

@@ -8,27 +8,12 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/strings.h"
+#include "base/switches.h"
 #include "rules/genetics/genetics.h"
 #include "rules/world/day_cycle.h"
 
 namespace tolvary {
 
-namespace {
-
-// The value after "<name>=" of the last such switch, or "" when none.
-std::string last_switch_value(const std::vector<std::string>& switches, std::string_view name) {
-  std::string value;
-  for (const auto& s : switches) {
-    if (s.size() > name.size() && s.compare(0, name.size(), name) == 0) value = s.substr(name.size());
-  }
-  return value;
-}
-
-bool has_switch(const std::vector<std::string>& switches, std::string_view name) {
-  return std::find(switches.begin(), switches.end(), name) != switches.end();
-}
-
-}  // namespace
 
 GameState::GameState(Clock& clock, GameTables t)
     : tables(std::move(t)), save_path(join_path(user_data_dir(), std::string(SAVE_PATH))),
@@ -49,22 +34,23 @@ bool GameState::is_night_now() const {
 // --- start-up and loop -----------------------------------------------------------------------
 
 void GameState::start(const std::vector<std::string>& switches) {
-  if (has_switch(switches, "--test-mode")) {
+  const Switches args(switches);
+  if (args.has("--test-mode")) {
     test_mode = true;
     save_path = join_path(user_data_dir(), std::string(TEST_SAVE_PATH));
     remove_file(save_path);
   }
-  if (has_switch(switches, "--server")) {
+  if (args.has("--server")) {
     server_mode_ = true;
     persist = false;
     clock_.offset_seconds = 0.0;
     return;
   }
   load_game();
-  const std::string place = last_switch_value(switches, "--start-location=");
+  const std::string place = args.value("--start-location=");
   if (!place.empty()) player_location = place;
-  if (test_mode && !companion && !has_switch(switches, "--pick-starter")) {
-    std::string starter = last_switch_value(switches, "--starter=");
+  if (test_mode && !companion && !args.has("--pick-starter")) {
+    std::string starter = args.value("--starter=");
     if (starter.empty()) starter = std::string(TEST_STARTER);
     adopt(starter);
   }
