@@ -127,7 +127,7 @@ TEST_F(AccountsTest, RefusesADatabaseOfANewerSchema) {
   for (const std::string& line : newer.lines())
     explained |= line.find("schéma 99") != std::string::npos;
   EXPECT_TRUE(explained);
-  sql_column(db_path_, "UPDATE schema_version SET version = 1");
+  sql_column(db_path_, "UPDATE schema_version SET version = " + std::to_string(ACCOUNTS_SCHEMA_VERSION));
   start_service();
 }
 
