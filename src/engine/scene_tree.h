@@ -103,14 +103,23 @@ class SceneTree {
   // Which control holds each finger (the one it touched down on); used by the controls.
   std::map<int, Handle<Node>>& pointer_captures() { return pointer_captures_; }
 
-  // The window is closing (the tree quits right after), the application goes to the
-  // background, or comes back: the game saves or simulates on these.
+  // The window asks to close, the application goes to the background, comes back, or its
+  // window gets the focus: the game saves, uploads or reconnects on these.
   Signal<> close_requested;
   Signal<> app_paused;
   Signal<> app_resumed;
+  Signal<> focus_gained;
 
   void quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
+
+  // A close that waits: emits close_requested once; listeners that must finish first (a last
+  // upload, then the save) take a hold, and the tree quits at the end of the first frame in
+  // which no hold is left (at once when nobody took one).
+  void request_close();
+  bool close_pending() const { return close_pending_; }
+  // Keeps the tree running after a close request until the returned token is dropped.
+  std::shared_ptr<void> hold_close();
 
  private:
   friend class Node;
@@ -137,6 +146,9 @@ class SceneTree {
   double physics_accum_ = 0;
   bool input_handled_ = false;
   bool quit_requested_ = false;
+  bool close_pending_ = false;
+  std::vector<std::weak_ptr<void>> close_holds_;
+  void check_close();
 };
 
 }  // namespace tolvary
