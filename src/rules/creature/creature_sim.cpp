@@ -60,17 +60,21 @@ void needs_step(CreatureState& c, const SpeciesData& s, const CreatureBalance& b
   }
 }
 
-// The refuge's care: the needs below the level climb towards it; nothing decays.
-void boarding_step(CreatureState& c, const CreatureBalance& b, double h, double level) {
+// The refuge's care: the needs below the level climb towards it; nothing decays. Answers
+// whether every boarded need has reached the level, after which further steps change nothing.
+bool boarding_step(CreatureState& c, const CreatureBalance& b, double h, double level) {
   static constexpr Need BOARDED[] = {HUNGER, HYGIENE, HAPPINESS, ENERGY, HEALTH};
+  bool settled = true;
   for (const Need need : BOARDED) {
     const double value = c.need(need);
     if (value < level) {
       c.set_need(need, std::min(level, value + b.boarding_recovery_per_hour * h));
+      settled = settled && !(c.need(need) < level);
     }
   }
   if (c.need(HEALTH) >= b.cure_above_health) c.sick = false;
   c.neglect_hours = 0.0;
+  return settled;
 }
 
 void sleep_rule(CreatureState& c, const CreatureBalance& b, bool is_night) {
@@ -144,7 +148,7 @@ SimulationReport CreatureSim::simulate(CreatureState& creature, const SpeciesDat
     for (double left = hours; left > 0;) {
       const double h = std::min(1.0, left);
       if (boarding > 0) {
-        boarding_step(creature, balance, h, boarding);
+        if (boarding_step(creature, balance, h, boarding)) break;
       } else {
         needs_step(creature, species, balance, rates, h, offline || creature.is_sleeping);
       }
