@@ -4,14 +4,20 @@
 
 #include "base/strings.h"
 #include "base/switches.h"
+#include "client/world/world_preview.h"
 #include "engine/display.h"
 #include "engine/main_loop.h"
 #include "engine/scene_tree.h"
+#include "game_switches.h"
 
 
 int main(int argc, char** argv) {
   using namespace tolvary;
   const Switches args = Switches::from_argv(argc, argv);
+  if (args.has("--help")) {
+    print_game_help(stdout);
+    return 0;
+  }
   if (args.has("--server")) {
     std::fputs("Le serveur de jeu n'est pas encore disponible.\n", stderr);
     return 1;
@@ -47,6 +53,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   SceneTree tree;
+  add_world_preview(tree, args.args());
   const std::string failure = run_main_loop(tree, *display, loop);
   if (!failure.empty()) {
     std::fprintf(stderr, "%s\n", failure.c_str());
