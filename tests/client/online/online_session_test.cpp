@@ -166,7 +166,10 @@ TEST_F(SessionTest, AnActWaitsThroughAReconnectionAndIsSentAgainWithItsId) {
   };
   ASSERT_TRUE(join_and_welcome());
   Task<ActResult> t = session->act("harvest");
-  ASSERT_GE(advance_until([&] { return t.done(); }, 8.0), 0);
+  // The network moves in real time: game time passes only for the 1 s retry.
+  ASSERT_TRUE(until([&] { return !session->connected; }));
+  ASSERT_GE(advance_until([&] { return session->has_socket(); }, 1.1), 0);
+  ASSERT_TRUE(until([&] { return t.done(); }));
   EXPECT_TRUE(t.result()->ok);
   const auto acts = fake.of_type("act");
   ASSERT_EQ(acts.size(), 2u);
@@ -282,7 +285,8 @@ TEST_F(SessionTest, MovesAreRateLimitedAndNeverRepeated) {
   const size_t before = moves().size();
   fake.peer()->drop();
   ASSERT_TRUE(until([&] { return !session->connected; }));
-  ASSERT_GE(advance_until([&] { return session->connected; }, 3), 0);
+  ASSERT_GE(advance_until([&] { return session->has_socket(); }, 1.1), 0);
+  ASSERT_TRUE(until([&] { return session->connected; }));
   for (int i = 0; i < 7; ++i) {
     session->send_move("village", {3.95, 2.0}, 0.51, 3, dt);
     frame(0);
