@@ -4,6 +4,7 @@
 
 #include "base/strings.h"
 #include "base/switches.h"
+#include "client/world/world_preview.h"
 #include "engine/display.h"
 #include "engine/main_loop.h"
 #include "engine/scene_tree.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   SceneTree tree;
+  add_world_preview(tree, args.args());
   const std::string failure = run_main_loop(tree, *display, loop);
   if (!failure.empty()) {
     std::fprintf(stderr, "%s\n", failure.c_str());

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "accounts/account_service.h"
+#include "accounts/request_json.h"
 #include "base/strings.h"
 
 namespace tolvary {
@@ -26,6 +27,13 @@ bool read_op_id(const Json& body, std::string& op_id) {
 
 ApiAnswer invalid_op_id() {
   return api_error(400, "invalid_op_id", "Identifiant d'opération invalide.");
+}
+
+// A retry must repeat its operation; another one under the same id is refused, not replayed.
+ApiAnswer op_id_reused() {
+  return api_error(409, "op_id_reused",
+                   "Identifiant d'opération déjà utilisé par une autre opération : rien n'a été "
+                   "enregistré.");
 }
 
 // A whole number of 0 or more, else -1.
@@ -73,7 +81,36 @@ ApiAnswer AccountService::get_save(const Caller& caller) {
   return a;
 }
 
-ApiAnswer AccountService::put_save(const Caller& caller, const Json& body) {
+ApiAnswer AccountService::put_save(const Caller& caller, const std::string& text) {
+  // Clients send the save as the service stores it (compact, keys in order): checked in one
+  // pass and kept as it came. Any other form is read in full and written again, which gives
+  // the same stored text.
+  Json body = Json::object();
+  std::string data_text;
+  bool data_is_object = false;
+  bool has_data = false;
+  std::vector<JsonMember> members;
+  if (scan_compact_object(text, members)) {
+    for (const auto& [key, value] : members) {
+      if (key == "data") {
+        has_data = true;
+        data_is_object = value.front() == '{';
+        if (data_is_object) data_text.assign(value);
+      } else if (key == "op_id" || key == "base_revision") {
+        body[std::string(key)] = Json::parse(value.begin(), value.end(), nullptr, false);
+      }
+    }
+  } else if (!trim(text).empty()) {
+    std::optional<Json> parsed = parse_body(text);
+    if (!parsed || !parsed->is_object()) return unreadable_body();
+    body = std::move(*parsed);
+    if (const Json* data = find_key(body, "data")) {
+      has_data = true;
+      data_is_object = data->is_object();
+      if (data_is_object) data_text = compact_text(*data);
+    }
+  }
+
   std::string op_id;
   if (!read_op_id(body, op_id)) return invalid_op_id();
   const int64_t base = read_base_revision(body);
@@ -81,12 +118,10 @@ ApiAnswer AccountService::put_save(const Caller& caller, const Json& body) {
     return api_error(400, "invalid_revision",
                      "Révision de base invalide : un nombre entier positif ou nul est attendu.");
   }
-  const Json* data = find_key(body, "data");
-  if (data == nullptr || !data->is_object()) {
+  if (!has_data || !data_is_object) {
     return api_error(400, "invalid_save", "Partie invalide : « data » doit être un objet JSON.");
   }
-  const WriteOutcome out =
-      store_.write_save(caller.account_id, op_id, base, compact_text(*data), clock_());
+  const WriteOutcome out = store_.write_save(caller.account_id, op_id, base, data_text, clock_());
   switch (out.result) {
     case StoreResult::OK: {
       ApiAnswer a;
@@ -95,6 +130,8 @@ ApiAnswer AccountService::put_save(const Caller& caller, const Json& body) {
     }
     case StoreResult::STALE:
       return stale_save(out.revision);
+    case StoreResult::CONFLICT:
+      return op_id_reused();
     default:
       return api_storage_failure();
   }
@@ -192,6 +229,8 @@ ApiAnswer AccountService::trade(const Caller& caller, const Json& body) {
       a.body["revisions"] = Json::array({out.revision_a, out.revision_b});
       return a;
     }
+    case StoreResult::CONFLICT:
+      return op_id_reused();
     default:
       return api_storage_failure();
   }

@@ -1,5 +1,12 @@
-// The account service on HTTP/1.1 (Boost.Beast): a listener and a small pool of threads, each
-// connection on its own strand. Logs one line per request: method, path, status, time.
+// The account service on HTTP/1.1 (Boost.Beast): a listener and one event loop per serving
+// thread, password hashing on a few threads of its own. Logs one line per request: method,
+// path, status, time.
+//
+// At its limits: at most max_connections open connections (within the descriptor allowance;
+// past it new clients wait in the listen queue while idle connections are closed after 1 s);
+// bodies in flight hold at most body_budget bytes together (past it: 503 "busy" with
+// "Retry-After"); the route, method and token are checked from the head before any body is
+// read.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +22,10 @@ namespace tolvary {
 // Receives every log line of the server (without the final newline). The default writes it to
 // the error stream.
 using ServerLogSink = std::function<void(const std::string& line)>;
+
+// Raises the soft limit of open descriptors to the hard one; answers the limit now in force
+// (-1 when it cannot be read).
+int raise_descriptor_limit();
 
 class AccountServer {
  public:

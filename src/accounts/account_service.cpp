@@ -1,6 +1,9 @@
 #include "accounts/account_service.h"
 
+#include <algorithm>
 #include <chrono>
+
+#include "accounts/request_json.h"
 
 #include "base/strings.h"
 
@@ -25,18 +28,19 @@ struct RouteEntry {
   const char* method;
   Route route;
   bool auth;
+  bool hashes;
 };
 
 constexpr RouteEntry ROUTES[] = {
-    {"/accounts", "POST", Route::ACCOUNTS, false},
-    {"/sessions", "POST", Route::SESSIONS_OPEN, false},
-    {"/sessions", "DELETE", Route::SESSIONS_CLOSE, true},
-    {"/me", "GET", Route::ME, true},
-    {"/save", "GET", Route::SAVE_GET, true},
-    {"/save", "PUT", Route::SAVE_PUT, true},
-    {"/export", "GET", Route::EXPORT, true},
-    {"/account/delete", "POST", Route::ACCOUNT_DELETE, true},
-    {"/trade", "POST", Route::TRADE, true},
+    {"/accounts", "POST", Route::ACCOUNTS, false, true},
+    {"/sessions", "POST", Route::SESSIONS_OPEN, false, true},
+    {"/sessions", "DELETE", Route::SESSIONS_CLOSE, true, false},
+    {"/me", "GET", Route::ME, true, false},
+    {"/save", "GET", Route::SAVE_GET, true, false},
+    {"/save", "PUT", Route::SAVE_PUT, true, false},
+    {"/export", "GET", Route::EXPORT, true, false},
+    {"/account/delete", "POST", Route::ACCOUNT_DELETE, true, true},
+    {"/trade", "POST", Route::TRADE, true, false},
 };
 
 int64_t system_utc() {
@@ -62,16 +66,31 @@ ApiAnswer api_storage_failure() {
   return api_error(500, "storage_error", "Erreur interne du service : réessaie plus tard.");
 }
 
-AccountService::AccountService(AccountStore& store, const PasswordHasher& hasher, Clock clock)
-    : store_(store), hasher_(hasher), clock_(clock ? std::move(clock) : Clock(system_utc)) {}
+ApiAnswer unreadable_body() {
+  return api_error(400, "invalid_json",
+                   "Requête illisible : le corps doit être un objet JSON (sans clé en double).");
+}
+
+AccountService::AccountService(AccountStore& store, const PasswordHasher& hasher, Clock clock,
+                               LoginLimits limits)
+    : store_(store),
+      hasher_(hasher),
+      clock_(clock ? std::move(clock) : Clock(system_utc)),
+      limits_(limits) {}
 
 ApiAnswer AccountService::handle(const ApiRequest& request) {
+  ApiAdmission admission;
+  if (std::optional<ApiAnswer> refused = admit(request, admission)) return *refused;
+  return serve(admission, request);
+}
+
+std::optional<ApiAnswer> AccountService::admit(const ApiRequest& head, ApiAdmission& out) {
   const RouteEntry* entry = nullptr;
   std::string allow;
   for (const RouteEntry& r : ROUTES) {
-    if (request.path != r.path) continue;
+    if (head.path != r.path) continue;
     allow += allow.empty() ? r.method : std::string(", ") + r.method;
-    if (request.method == r.method) entry = &r;
+    if (head.method == r.method) entry = &r;
   }
   if (allow.empty()) return api_error(404, "not_found", "Adresse inconnue.");
   if (entry == nullptr) {
@@ -79,42 +98,43 @@ ApiAnswer AccountService::handle(const ApiRequest& request) {
     a.allow = allow;
     return a;
   }
+  out = ApiAdmission{};
+  out.route = static_cast<int>(entry->route);
+  out.hashes = entry->hashes;
+  if (entry->auth) return authenticate(bearer_token(head.authorization), out);
+  return std::nullopt;
+}
+
+ApiAnswer AccountService::serve(const ApiAdmission& admission, const ApiRequest& request) {
+  const auto route = static_cast<Route>(admission.route);
+  if (route == Route::SAVE_PUT) return put_save(admission, request.body);
 
   Json body = Json::object();
   if (!trim(request.body).empty()) {
-    std::optional<Json> parsed = parse_json(request.body);
-    if (!parsed || !parsed->is_object()) {
-      return api_error(400, "invalid_json",
-                       "Requête illisible : le corps doit être un objet JSON.");
-    }
+    std::optional<Json> parsed = parse_body(request.body);
+    if (!parsed || !parsed->is_object()) return unreadable_body();
     body = std::move(*parsed);
   }
 
-  Caller caller;
-  if (entry->auth) {
-    std::optional<ApiAnswer> refused = authenticate(bearer_token(request.authorization), caller);
-    if (refused) return *refused;
-  }
-
-  switch (entry->route) {
+  switch (route) {
     case Route::ACCOUNTS:
       return create_account(body);
     case Route::SESSIONS_OPEN:
-      return open_session(body);
+      return open_session(body, request.peer);
     case Route::SESSIONS_CLOSE:
-      return close_session(caller);
+      return close_session(admission);
     case Route::ME:
-      return me(caller);
+      return me(admission);
     case Route::SAVE_GET:
-      return get_save(caller);
-    case Route::SAVE_PUT:
-      return put_save(caller, body);
+      return get_save(admission);
     case Route::EXPORT:
-      return export_data(caller);
+      return export_data(admission);
     case Route::ACCOUNT_DELETE:
-      return delete_account(caller, body);
+      return delete_account(admission, body);
     case Route::TRADE:
-      return trade(caller, body);
+      return trade(admission, body);
+    case Route::SAVE_PUT:
+      break;
   }
   return api_storage_failure();
 }
@@ -205,7 +225,7 @@ ApiAnswer AccountService::create_account(const Json& body) {
   return a;
 }
 
-ApiAnswer AccountService::open_session(const Json& body) {
+ApiAnswer AccountService::open_session(const Json& body, const std::string& peer) {
   const std::string email = normalise_email(read_text(body, "email"));
   const std::string password = read_text(body, "password");
   const ApiAnswer refused =
@@ -213,6 +233,8 @@ ApiAnswer AccountService::open_session(const Json& body) {
   if (email.empty() || password.empty() || utf8_length(password) > MAX_PASSWORD_CHARS) {
     return refused;
   }
+  // Counted before the hash, so that guesses past the rate cost nothing.
+  if (std::optional<ApiAnswer> limited = begin_login(email, peer)) return *limited;
   AccountRecord account;
   const StoreResult found = store_.find_account_by_email(email, account);
   if (found == StoreResult::FAILED) return api_storage_failure();
@@ -221,6 +243,7 @@ ApiAnswer AccountService::open_session(const Json& body) {
     return refused;
   }
   if (!hasher_.verify(account.password_hash, password)) return refused;
+  forgive_login(email, peer);
   const std::string token = new_session_token();
   if (store_.add_session(account.id, token_digest(token), clock_()) != StoreResult::OK) {
     return api_storage_failure();
@@ -228,6 +251,56 @@ ApiAnswer AccountService::open_session(const Json& body) {
   ApiAnswer a;
   a.body = Json{{"token", token}};
   return a;
+}
+
+int64_t AccountService::FailureCounter::begin(const std::string& key, int limit, int window_s,
+                                              int64_t now) {
+  // Bounded memory: expired windows go once a window, or when the table grows too large.
+  if (now - pruned_utc_ >= window_s || entries_.size() > 100000) {
+    std::erase_if(entries_, [&](const auto& e) { return now - e.second.window_start >= window_s; });
+    pruned_utc_ = now;
+  }
+  Entry& e = entries_[key];
+  if (e.count == 0 || now - e.window_start >= window_s) {
+    e.window_start = now;
+    e.count = 0;
+  }
+  if (e.count >= limit) return std::max<int64_t>(1, e.window_start + window_s - now);
+  ++e.count;
+  return 0;
+}
+
+void AccountService::FailureCounter::forgive(const std::string& key, bool clear) {
+  const auto it = entries_.find(key);
+  if (it == entries_.end()) return;
+  if (clear || it->second.count <= 1) {
+    entries_.erase(it);
+  } else {
+    --it->second.count;
+  }
+}
+
+std::optional<ApiAnswer> AccountService::begin_login(const std::string& email,
+                                                     const std::string& peer) {
+  const int64_t now = clock_();
+  std::lock_guard lock(logins_mutex_);
+  int64_t wait = email_failures_.begin(email, limits_.per_email, limits_.window_s, now);
+  if (wait == 0) {
+    wait = address_failures_.begin(peer, limits_.per_address, limits_.window_s, now);
+    if (wait > 0) email_failures_.forgive(email, false);
+  }
+  if (wait == 0) return std::nullopt;
+  ApiAnswer a = api_error(
+      429, "too_many_attempts",
+      strf("Trop de tentatives de connexion : réessaie dans %lld s.", static_cast<long long>(wait)));
+  a.retry_after = static_cast<int>(std::min<int64_t>(wait, 86400));
+  return a;
+}
+
+void AccountService::forgive_login(const std::string& email, const std::string& peer) {
+  std::lock_guard lock(logins_mutex_);
+  email_failures_.forgive(email, true);
+  address_failures_.forgive(peer, false);
 }
 
 ApiAnswer AccountService::close_session(const Caller& caller) {
@@ -240,13 +313,17 @@ ApiAnswer AccountService::close_session(const Caller& caller) {
 
 ApiAnswer AccountService::me(const Caller& caller) {
   AccountRecord account;
-  SaveRecord save;
   ApiAnswer failure;
-  if (!load_profile(caller, account, save, failure)) return failure;
+  if (!load_account(caller, account, failure)) return failure;
+  // The revision alone: a poll must not copy a save of megabytes.
+  int64_t revision = 0;
+  if (store_.save_revision(caller.account_id, revision) != StoreResult::OK) {
+    return api_storage_failure();
+  }
   ApiAnswer a;
   a.body = Json{{"email", account.email},
                 {"display_name", account.display_name},
-                {"save_revision", save.revision}};
+                {"save_revision", revision}};
   return a;
 }
 

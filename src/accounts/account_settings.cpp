@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "base/paths.h"
 #include "base/strings.h"
@@ -28,6 +29,11 @@ std::string home_folder() {
 }
 
 }  // namespace
+
+int machine_cores() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<int>(n > 64 ? 64 : n);
+}
 
 std::string default_db_path() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -62,6 +68,46 @@ bool whole_in_range(const std::string& text, long long lo, long long hi, long lo
   return parse_int(text, out) && out >= lo && out <= hi;
 }
 
+// "--name=N" with N a whole number in [lo, hi]; "" or the French refusal.
+std::string read_count(const std::string& arg, const char* name, const char* what, long long lo,
+                       long long hi, bool& matched, int& out) {
+  std::string v;
+  matched = take_value(arg, name, v);
+  if (!matched) return "";
+  long long n = 0;
+  if (!whole_in_range(v, lo, hi, n)) {
+    return strf("%s invalide : « %s » (%lld à %lld).", what, v.c_str(), lo, hi);
+  }
+  out = static_cast<int>(n);
+  return "";
+}
+
+// The whole-number settings: true when arg is none of them; else false, with the refusal in
+// problem ("" when the value was good).
+bool read_counts(const std::string& arg, AccountSettings& out, std::string& problem) {
+  struct Count {
+    const char* name;
+    const char* what;
+    long long lo, hi;
+    int* value;
+  };
+  const Count counts[] = {
+      {"max-connections", "Nombre de connexions invalide", 8, 1000000, &out.max_connections},
+      {"hash-threads", "Nombre de fils de hachage invalide", 1, 16, &out.hash_threads},
+      {"login-failures-per-email", "Limite d'échecs par e-mail invalide", 1, 1000000,
+       &out.login_failures_per_email},
+      {"login-failures-per-address", "Limite d'échecs par adresse invalide", 1, 1000000,
+       &out.login_failures_per_address},
+      {"login-window", "Fenêtre des échecs de connexion invalide", 1, 86400, &out.login_window_s},
+  };
+  for (const Count& c : counts) {
+    bool matched = false;
+    problem = read_count(arg, c.name, c.what, c.lo, c.hi, matched, *c.value);
+    if (matched) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string parse_account_args(const std::vector<std::string>& args, AccountSettings& out,
@@ -90,11 +136,19 @@ std::string parse_account_args(const std::vector<std::string>& args, AccountSett
         return strf("Limite de corps invalide : « %s » (1024 à 1073741824 octets).", v.c_str());
       }
       out.body_limit = static_cast<size_t>(n);
+    } else if (take_value(arg, "body-budget", v)) {
+      if (!whole_in_range(v, 1024, 1LL << 40, n)) {
+        return strf("Budget des corps invalide : « %s » (1024 à 1099511627776 octets).",
+                    v.c_str());
+      }
+      out.body_budget = static_cast<size_t>(n);
     } else if (take_value(arg, "threads", v)) {
       if (!whole_in_range(v, 1, 64, n)) {
         return strf("Nombre de fils invalide : « %s » (1 à 64).", v.c_str());
       }
       out.threads = static_cast<int>(n);
+    } else if (!read_counts(arg, out, v)) {
+      if (!v.empty()) return v;
     } else {
       return strf("Option inconnue : « %s » (voir --help).", arg.c_str());
     }
@@ -110,10 +164,18 @@ std::string account_usage() {
       "  --prefix=CHEMIN     préfixe des chemins (%s)\n"
       "  --db=FICHIER        base SQLite (%s)\n"
       "  --body-limit=OCTETS taille maximale d'un corps de requête (%zu)\n"
-      "  --threads=N         fils de traitement (%d)\n"
+      "  --body-budget=OCTETS mémoire de tous les corps en cours de lecture (%zu)\n"
+      "  --threads=N         fils de traitement (%d : les cœurs de la machine)\n"
+      "  --max-connections=N connexions ouvertes au plus (%d)\n"
+      "  --hash-threads=N    fils de hachage des mots de passe (%d)\n"
+      "  --login-failures-per-email=N    échecs de connexion par e-mail et fenêtre (%d)\n"
+      "  --login-failures-per-address=N  échecs de connexion par adresse et fenêtre (%d)\n"
+      "  --login-window=SECONDES         durée de la fenêtre des échecs (%d)\n"
       "  --fast-hash         coût Argon2id minimal, pour les tests seulement\n",
       ACCOUNTS_ADDRESS, ACCOUNTS_PORT, ACCOUNTS_PREFIX, default_db_path().c_str(),
-      ACCOUNTS_BODY_LIMIT, ACCOUNTS_THREADS);
+      ACCOUNTS_BODY_LIMIT, ACCOUNTS_BODY_BUDGET, machine_cores(), ACCOUNTS_MAX_CONNECTIONS,
+      ACCOUNTS_HASH_THREADS, ACCOUNTS_LOGIN_FAILURES_PER_EMAIL,
+      ACCOUNTS_LOGIN_FAILURES_PER_ADDRESS, ACCOUNTS_LOGIN_WINDOW_S);
 }
 
 }  // namespace tolvary

@@ -12,12 +12,13 @@ enum class StoreResult {
   MISSING,    // no such account, session or operation
   DUPLICATE,  // the e-mail already has an account
   STALE,      // the base revision is not the stored one
+  CONFLICT,   // the op_id belongs to another operation (a save, a trade, another partner)
   FAILED,     // the storage itself failed (logged by the store)
 };
 
 struct AccountRecord {
   int64_t id = 0;
-  std::string email;          // trimmed, lower case
+  std::string email;          // normalise_email()
   std::string password_hash;  // Argon2id string form
   std::string display_name;
   std::string privacy_version;  // the policy version consented to
@@ -74,12 +75,17 @@ class AccountStore {
 
   // OK with revision 0 when the account has no save.
   virtual StoreResult load_save(int64_t account_id, SaveRecord& out) = 0;
+  // The stored revision alone (0 when none), without reading the save.
+  virtual StoreResult save_revision(int64_t account_id, int64_t& revision) = 0;
   // Stores data as revision base + 1 when base is the stored revision. A non-empty op_id
-  // already seen for this account answers the revision it produced and writes nothing.
+  // already seen for a save of this account answers the revision it produced and writes
+  // nothing; one seen for a trade is a CONFLICT.
   virtual WriteOutcome write_save(int64_t account_id, const std::string& op_id,
                                   int64_t base_revision, const std::string& data,
                                   int64_t now_utc) = 0;
-  // Both saves or neither; the op_id is remembered for both accounts.
+  // Both saves or neither; the op_id is remembered for both accounts. The same trade again
+  // (same op_id, same two accounts) replays; an op_id that either account used for anything
+  // else is a CONFLICT.
   virtual TradeOutcome commit_trade(const std::string& op_id, const TradeSide& a,
                                     const TradeSide& b, int64_t now_utc) = 0;
 };

@@ -1,6 +1,10 @@
 #include "accounts/credentials.h"
 
 #include <sodium.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include "base/random.h"
 #include "base/strings.h"
@@ -70,8 +74,71 @@ std::string bearer_token(const std::string& header) {
   return trim(h.substr(7));
 }
 
+namespace {
+
+// Trimmed at both ends of Unicode white space and of characters that show nothing.
+bool is_blank_code_point(UChar32 c) {
+  return u_isUWhiteSpace(c) || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+icu::UnicodeString trim_unicode(const icu::UnicodeString& text) {
+  int32_t start = 0;
+  int32_t end = text.length();
+  while (start < end && is_blank_code_point(text.char32At(start))) {
+    start = text.moveIndex32(start, 1);
+  }
+  while (end > start) {
+    const int32_t before = text.moveIndex32(end, -1);
+    if (!is_blank_code_point(text.char32At(before))) break;
+    end = before;
+  }
+  return icu::UnicodeString(text, start, end - start);
+}
+
+icu::UnicodeString nfc(const icu::UnicodeString& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normaliser = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status)) return text;
+  icu::UnicodeString out = normaliser->normalize(text, status);
+  return U_FAILURE(status) ? text : out;
+}
+
+std::string to_utf8(const icu::UnicodeString& text) {
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+// Nothing that a reader cannot see or that only steers the text: controls, format
+// characters (zero-width spaces, joiners, direction marks), separators, fillers that show
+// nothing, unassigned and private code points.
+bool is_visible_in_email(UChar32 c) {
+  switch (u_charType(c)) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_SURROGATE:
+    case U_PRIVATE_USE_CHAR:
+    case U_UNASSIGNED:
+    case U_SPACE_SEPARATOR:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+      return false;
+    default:
+      break;
+  }
+  return !u_isUWhiteSpace(c) && !u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+}  // namespace
+
 std::string normalise_email(const std::string& email) {
-  return to_lower_ascii(trim(email));
+  // Text that is not UTF-8 keeps its bytes: is_valid_email() then refuses it.
+  if (utf8_sanitize(email) != email) return to_lower_ascii(trim(email));
+  // Composed, then lowered in full Unicode (which may decompose), then composed again: "É",
+  // "E" + U+0301 and "é" all give one account.
+  icu::UnicodeString text = nfc(trim_unicode(icu::UnicodeString::fromUTF8(email)));
+  text.toLower(icu::Locale::getRoot());
+  return to_utf8(nfc(text));
 }
 
 bool is_valid_email(const std::string& email) {
@@ -83,28 +150,28 @@ bool is_valid_email(const std::string& email) {
   if (at == std::string::npos || at == 0) return false;
   const size_t dot = email.find('.', at + 1);
   if (dot == std::string::npos || dot == at + 1) return false;
-  return email.back() != '.' && utf8_sanitize(email) == email;
+  if (email.back() == '.' || utf8_sanitize(email) != email) return false;
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(email);
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    if (!is_visible_in_email(text.char32At(i))) return false;
+  }
+  return true;
 }
 
 std::string clean_display_name(const std::string& name) {
-  const std::string valid = utf8_sanitize(name);
-  std::string kept;
-  kept.reserve(valid.size());
-  for (size_t i = 0; i < valid.size(); ++i) {
-    const auto c = static_cast<unsigned char>(valid[i]);
-    if (c < 0x20 || c == 0x7F) continue;
-    // C1 controls, U+0080..U+009F: encoded as C2 80..C2 9F.
-    if (c == 0xC2 && i + 1 < valid.size()) {
-      const auto next = static_cast<unsigned char>(valid[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) {
-        ++i;
-        continue;
-      }
-    }
-    kept.push_back(static_cast<char>(c));
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8_sanitize(name));
+  icu::UnicodeString kept;
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    const UChar32 c = text.char32At(i);
+    // Controls, and the marks that turn the text around ("U+202E" would reverse what follows
+    // the name wherever it is shown).
+    if (u_charType(c) == U_CONTROL_CHAR || u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL)) continue;
+    kept.append(c);
   }
-  const std::string cut = trim(utf8_cut(trim(kept), MAX_DISPLAY_NAME_CHARS));
-  return cut.empty() ? DEFAULT_DISPLAY_NAME : cut;
+  const std::string cut =
+      utf8_cut(to_utf8(trim_unicode(kept)), MAX_DISPLAY_NAME_CHARS);
+  const std::string clean = to_utf8(trim_unicode(icu::UnicodeString::fromUTF8(cut)));
+  return clean.empty() ? DEFAULT_DISPLAY_NAME : clean;
 }
 
 }  // namespace tolvary

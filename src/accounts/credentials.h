@@ -49,13 +49,16 @@ std::string token_digest(const std::string& token);
 // The token of an "Authorization: Bearer <token>" header, "" when there is none.
 std::string bearer_token(const std::string& header);
 
-// Trimmed, ASCII lower case.
+// Trimmed of Unicode spaces, NFC, lower case in full Unicode ("ÉLÉA@…" and "éléa@…" are one
+// account). Text that is not UTF-8 is only trimmed and lowered in ASCII.
 std::string normalise_email(const std::string& email);
-// Something before the first "@", a "." after it with a character between, no space, no
-// trailing "." and at most MAX_EMAIL_BYTES bytes.
+// Valid UTF-8, something before the first "@", a "." after it with a character between, no
+// trailing "." and at most MAX_EMAIL_BYTES bytes; no space, control, format or other
+// character that shows nothing (a zero-width space would make a look-alike account).
 bool is_valid_email(const std::string& email);
-// Valid UTF-8, control characters removed, trimmed, cut to 32 characters; "Gardien" when
-// nothing is left.
+// Valid UTF-8, control and bidirectional control characters removed, trimmed of Unicode
+// spaces and of characters that show nothing, cut to 32 characters; "Gardien" when nothing
+// is left.
 std::string clean_display_name(const std::string& name);
 
 }  // namespace tolvary

@@ -63,6 +63,7 @@ struct LoopbackClient::Impl {
     reply.status = static_cast<int>(res.result_int());
     reply.text = res.body();
     reply.allow = std::string(res[http::field::allow]);
+    reply.retry_after = std::string(res[http::field::retry_after]);
     reply.keep_alive = res.keep_alive();
     const std::optional<Json> parsed = parse_json(reply.text);
     if (parsed && parsed->is_object()) reply.data = *parsed;

@@ -15,6 +15,7 @@ struct LoopbackReply {
   Json data = Json::object();  // the body when it is a JSON object, else empty
   std::string text;            // the body as received
   std::string allow;           // the Allow header
+  std::string retry_after;     // the Retry-After header
   bool keep_alive = false;
 };
 

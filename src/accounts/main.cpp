@@ -43,7 +43,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const PasswordHasher hasher(settings.fast_hash);
-  AccountService service(*store, hasher);
+  LoginLimits limits;
+  limits.per_email = settings.login_failures_per_email;
+  limits.per_address = settings.login_failures_per_address;
+  limits.window_s = settings.login_window_s;
+  AccountService service(*store, hasher, {}, limits);
 
   // A closed log pipe must not stop the service: writes then fail instead of killing it.
   ::signal(SIGPIPE, SIG_IGN);

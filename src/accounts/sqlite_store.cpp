@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "accounts/credentials.h"
 #include "base/file_io.h"
 #include "base/log.h"
 #include "base/strings.h"
@@ -47,7 +48,22 @@ CREATE TABLE save_ops (
   UNIQUE (account_id, op_id)
 );
 )sql",
+    // Operation ids know what they were used for, so that a save and a trade (or two trades
+    // with different partners) can no longer share one. Trades of older files are those whose
+    // op_id two accounts hold.
+    R"sql(
+ALTER TABLE save_ops ADD COLUMN kind INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE save_ops ADD COLUMN partner_id INTEGER NOT NULL DEFAULT 0;
+UPDATE save_ops SET kind = 1, partner_id = (
+  SELECT o.account_id FROM save_ops o
+  WHERE o.op_id = save_ops.op_id AND o.account_id <> save_ops.account_id ORDER BY o.seq LIMIT 1)
+WHERE EXISTS (SELECT 1 FROM save_ops o
+              WHERE o.op_id = save_ops.op_id AND o.account_id <> save_ops.account_id);
+)sql",
 };
+
+constexpr int64_t OP_SAVE = 0;
+constexpr int64_t OP_TRADE = 1;
 
 constexpr const char* ACCOUNT_COLUMNS =
     "id, email, password_hash, display_name, privacy_version, minimum_age, consent_utc, "
@@ -103,7 +119,8 @@ std::string SqliteStore::migrate() {
   }
   while (version < ACCOUNTS_SCHEMA_VERSION) {
     SqliteTransaction tx(*db_);
-    if (!tx.ok() || !db_->exec(MIGRATIONS[version])) {
+    if (!tx.ok() || !db_->exec(MIGRATIONS[version]) ||
+        (version == 1 && !renormalise_emails())) {
       return strf("Migration du schéma %d vers %d impossible.", version, version + 1);
     }
     const bool stamped = version == 0
@@ -119,6 +136,29 @@ std::string SqliteStore::migrate() {
     ++version;
   }
   return "";
+}
+
+bool SqliteStore::renormalise_emails() {
+  std::vector<std::pair<int64_t, std::string>> changed;
+  {
+    SqliteQuery q = db_->query("SELECT id, email FROM accounts");
+    while (q.next_row()) {
+      const std::string stored = q.column_text(1);
+      const std::string normal = normalise_email(stored);
+      if (normal != stored) changed.emplace_back(q.column_int(0), normal);
+    }
+    if (!q.done()) return false;
+  }
+  for (const auto& [id, email] : changed) {
+    // A look-alike that already has the normal form keeps its old text.
+    if (!db_->query("UPDATE OR IGNORE accounts SET email = ?1 WHERE id = ?2")
+             .bind(1, email)
+             .bind(2, id)
+             .run()) {
+      return false;
+    }
+  }
+  return true;
 }
 
 int SqliteStore::schema_version() {
@@ -206,6 +246,9 @@ StoreResult SqliteStore::delete_account(int64_t id) {
   }
   const bool removed = db_->changes() > 0;
   if (!tx.commit()) return StoreResult::FAILED;
+  // The write-ahead log still holds the account's pages until a checkpoint: copy them into
+  // the file (where secure_delete has wiped them) and empty the log now.
+  if (removed) db_->exec("PRAGMA wal_checkpoint(TRUNCATE)");
   return removed ? StoreResult::OK : StoreResult::MISSING;
 }
 
@@ -261,6 +304,14 @@ StoreResult SqliteStore::load_save(int64_t account_id, SaveRecord& out) {
   return q.done() ? StoreResult::OK : StoreResult::FAILED;
 }
 
+StoreResult SqliteStore::save_revision(int64_t account_id, int64_t& revision) {
+  std::lock_guard lock(mutex_);
+  const int64_t stored = stored_revision(account_id);
+  if (stored < 0) return StoreResult::FAILED;
+  revision = stored;
+  return StoreResult::OK;
+}
+
 int64_t SqliteStore::stored_revision(int64_t account_id) {
   SqliteQuery q = db_->query("SELECT revision FROM saves WHERE account_id = ?1");
   q.bind(1, account_id);
@@ -268,12 +319,20 @@ int64_t SqliteStore::stored_revision(int64_t account_id) {
   return q.done() ? 0 : -1;
 }
 
-int64_t SqliteStore::op_revision(int64_t account_id, const std::string& op_id) {
-  if (op_id.empty()) return 0;
-  SqliteQuery q = db_->query("SELECT revision FROM save_ops WHERE account_id = ?1 AND op_id = ?2");
+SqliteStore::SeenOp SqliteStore::seen_op(int64_t account_id, const std::string& op_id) {
+  SeenOp seen;
+  if (op_id.empty()) return seen;
+  SqliteQuery q = db_->query(
+      "SELECT revision, kind, partner_id FROM save_ops WHERE account_id = ?1 AND op_id = ?2");
   q.bind(1, account_id).bind(2, op_id);
-  if (q.next_row()) return q.column_int(0);
-  return q.done() ? 0 : -1;
+  if (q.next_row()) {
+    seen.revision = q.column_int(0);
+    seen.trade = q.column_int(1) == OP_TRADE;
+    seen.partner_id = q.column_int(2);
+  } else if (!q.done()) {
+    seen.revision = -1;
+  }
+  return seen;
 }
 
 bool SqliteStore::store_save(int64_t account_id, int64_t revision, const std::string& data,
@@ -290,12 +349,17 @@ bool SqliteStore::store_save(int64_t account_id, int64_t revision, const std::st
       .run();
 }
 
-bool SqliteStore::remember_op(int64_t account_id, const std::string& op_id, int64_t revision) {
+bool SqliteStore::remember_op(int64_t account_id, const std::string& op_id, int64_t revision,
+                              int64_t partner_id) {
   if (op_id.empty()) return true;
-  return db_->query("INSERT INTO save_ops (account_id, op_id, revision) VALUES (?1, ?2, ?3)")
+  return db_->query(
+                "INSERT INTO save_ops (account_id, op_id, revision, kind, partner_id) "
+                "VALUES (?1, ?2, ?3, ?4, ?5)")
              .bind(1, account_id)
              .bind(2, op_id)
              .bind(3, revision)
+             .bind(4, partner_id == 0 ? OP_SAVE : OP_TRADE)
+             .bind(5, partner_id)
              .run() &&
          db_->query(
                 "DELETE FROM save_ops WHERE account_id = ?1 AND seq <= (SELECT seq FROM save_ops "
@@ -312,11 +376,15 @@ WriteOutcome SqliteStore::write_save(int64_t account_id, const std::string& op_i
   WriteOutcome out;
   SqliteTransaction tx(*db_);
   if (!tx.ok()) return out;
-  const int64_t seen = op_revision(account_id, op_id);
-  if (seen < 0) return out;
-  if (seen > 0) {
+  const SeenOp seen = seen_op(account_id, op_id);
+  if (seen.revision < 0) return out;
+  if (seen.revision > 0) {
+    if (seen.trade) {
+      out.result = StoreResult::CONFLICT;
+      return out;
+    }
     out.result = StoreResult::OK;
-    out.revision = seen;
+    out.revision = seen.revision;
     out.replayed = true;
     return out;
   }
@@ -328,7 +396,7 @@ WriteOutcome SqliteStore::write_save(int64_t account_id, const std::string& op_i
     return out;
   }
   const int64_t next = current + 1;
-  if (!store_save(account_id, next, data, now_utc) || !remember_op(account_id, op_id, next) ||
+  if (!store_save(account_id, next, data, now_utc) || !remember_op(account_id, op_id, next, 0) ||
       !tx.commit()) {
     return out;
   }
@@ -343,13 +411,19 @@ TradeOutcome SqliteStore::commit_trade(const std::string& op_id, const TradeSide
   TradeOutcome out;
   SqliteTransaction tx(*db_);
   if (!tx.ok()) return out;
-  const int64_t seen_a = op_revision(a.account_id, op_id);
-  const int64_t seen_b = op_revision(b.account_id, op_id);
-  if (seen_a < 0 || seen_b < 0) return out;
-  if (seen_a > 0 && seen_b > 0) {
+  const SeenOp seen_a = seen_op(a.account_id, op_id);
+  const SeenOp seen_b = seen_op(b.account_id, op_id);
+  if (seen_a.revision < 0 || seen_b.revision < 0) return out;
+  if (seen_a.revision > 0 || seen_b.revision > 0) {
+    const bool same_trade = seen_a.trade && seen_b.trade && seen_a.partner_id == b.account_id &&
+                            seen_b.partner_id == a.account_id;
+    if (!same_trade) {
+      out.result = StoreResult::CONFLICT;
+      return out;
+    }
     out.result = StoreResult::OK;
-    out.revision_a = seen_a;
-    out.revision_b = seen_b;
+    out.revision_a = seen_a.revision;
+    out.revision_b = seen_b.revision;
     out.replayed = true;
     return out;
   }
@@ -364,8 +438,8 @@ TradeOutcome SqliteStore::commit_trade(const std::string& op_id, const TradeSide
   }
   if (!store_save(a.account_id, current_a + 1, a.data, now_utc) ||
       !store_save(b.account_id, current_b + 1, b.data, now_utc) ||
-      !remember_op(a.account_id, op_id, current_a + 1) ||
-      !remember_op(b.account_id, op_id, current_b + 1) || !tx.commit()) {
+      !remember_op(a.account_id, op_id, current_a + 1, b.account_id) ||
+      !remember_op(b.account_id, op_id, current_b + 1, a.account_id) || !tx.commit()) {
     return out;
   }
   out.result = StoreResult::OK;

@@ -12,7 +12,7 @@
 namespace tolvary {
 
 // The schema version this build writes; older files are migrated step by step at open.
-constexpr int ACCOUNTS_SCHEMA_VERSION = 1;
+constexpr int ACCOUNTS_SCHEMA_VERSION = 2;
 // Sessions kept per account; a new login drops the oldest beyond this.
 constexpr int MAX_SESSIONS_PER_ACCOUNT = 20;
 // Operation ids remembered per account, for retried writes. Forgetting an old one cannot
@@ -34,6 +34,7 @@ class SqliteStore final : public AccountStore {
   StoreResult session_account(const std::string& token_hash, int64_t& account_id) override;
   StoreResult remove_session(const std::string& token_hash) override;
   StoreResult load_save(int64_t account_id, SaveRecord& out) override;
+  StoreResult save_revision(int64_t account_id, int64_t& revision) override;
   WriteOutcome write_save(int64_t account_id, const std::string& op_id, int64_t base_revision,
                           const std::string& data, int64_t now_utc) override;
   TradeOutcome commit_trade(const std::string& op_id, const TradeSide& a, const TradeSide& b,
@@ -48,10 +49,18 @@ class SqliteStore final : public AccountStore {
                            AccountRecord& out);
   // Inside a transaction: the stored revision (0 when none), -1 on failure.
   int64_t stored_revision(int64_t account_id);
-  // Inside a transaction: the revision an op_id produced, 0 when unseen, -1 on failure.
-  int64_t op_revision(int64_t account_id, const std::string& op_id);
+  // An op_id as one account remembers it.
+  struct SeenOp {
+    int64_t revision = 0;  // 0: unseen; -1: the lookup failed
+    bool trade = false;
+    int64_t partner_id = 0;
+  };
+  SeenOp seen_op(int64_t account_id, const std::string& op_id);
   bool store_save(int64_t account_id, int64_t revision, const std::string& data, int64_t now);
-  bool remember_op(int64_t account_id, const std::string& op_id, int64_t revision);
+  bool remember_op(int64_t account_id, const std::string& op_id, int64_t revision,
+                   int64_t partner_id);
+  // Brings stored e-mails to normalise_email()'s form where that makes no duplicate.
+  bool renormalise_emails();
 
   std::mutex mutex_;
   std::unique_ptr<SqliteDb> db_;

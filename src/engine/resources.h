@@ -3,6 +3,7 @@
 // looked up in every root. Roots are tried in order: a content pack mounted at start first,
 // then the generated assets (the build's assets/), then the packaged resources/.
 // Paths with ".." segments are refused: a name from a table never escapes the roots.
+// The rules' table files (resources/...) are read through the same packs (base/packed_files.h).
 #pragma once
 
 #include <optional>
@@ -14,12 +15,17 @@
 
 namespace tolvary {
 
-// Mounts a content pack folder over the built-in roots (its files win; the last mounted is
-// tried first). The pack holds the same tree as the game: "<pack>/assets/...",
-// "<pack>/resources/...". Answers "" or a French error text when the folder does not exist.
-std::string mount_pack(const std::string& folder);
+// The extension of a downloaded content pack: a zip archive read in place, never extracted.
+inline constexpr const char* PACK_EXTENSION = ".zip";
+
+// Mounts a content pack over the built-in roots (its files win; the last mounted is tried
+// first): a folder, or a zip archive (a path ending in PACK_EXTENSION). The pack holds the same
+// tree as the game: "assets/...", "resources/...". An archive with an entry whose name is
+// absolute, holds "..", or is not valid UTF-8 is refused whole. Answers "" or a French error.
+std::string mount_pack(const std::string& path);
 void unmount_packs();
-// The file on disk for a resource path, or "" when no root has it.
+// The file on disk for a resource path, or "" when no root has it as a file (a resource
+// inside a mounted archive has no file of its own: read it with read_resource).
 std::string resolve_resource(const std::string& path);
 bool resource_exists(const std::string& path);
 // Reads a resource whole (false when missing or unreadable).

@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "base/file_io.h"
@@ -44,8 +46,17 @@ bool Image::is_region_blank(int x, int y, int w, int h) const {
 
 std::string Image::load_png(const std::string& path) {
   ensure_sdl();
+  return from_surface(IMG_Load(path.c_str()), path);
+}
+
+std::string Image::load_png_data(const std::string& data, const std::string& name) {
+  ensure_sdl();
+  SDL_RWops* rw = SDL_RWFromConstMem(data.data(), int(std::min<size_t>(data.size(), INT32_MAX)));
+  return from_surface(rw ? IMG_Load_RW(rw, 1) : nullptr, name);
+}
+
+std::string Image::from_surface(SDL_Surface* raw, const std::string& path) {
   *this = Image();
-  SDL_Surface* raw = IMG_Load(path.c_str());
   if (!raw) return strf("Image illisible : %s", path.c_str());
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(raw);

@@ -10,6 +10,8 @@
 
 #include "engine/math.h"
 
+struct SDL_Surface;
+
 namespace tolvary {
 
 class Image {
@@ -31,9 +33,14 @@ class Image {
 
   // PNG files; load answers "" or a French error text and leaves the image empty on failure.
   std::string load_png(const std::string& path);
+  // The same from the bytes of a PNG file (read out of a content pack); `name` is for errors.
+  std::string load_png_data(const std::string& data, const std::string& name);
   std::string save_png(const std::string& path) const;
 
  private:
+  // Takes ownership of the decoded surface (nullptr: the picture could not be decoded).
+  std::string from_surface(SDL_Surface* raw, const std::string& path);
+
   int width_ = 0;
   int height_ = 0;
   std::vector<uint8_t> bytes_;

@@ -1,6 +1,6 @@
 #include "rules/table_file.h"
 
-#include "base/file_io.h"
+#include "base/packed_files.h"
 #include "base/log.h"
 #include "base/strings.h"
 
@@ -19,7 +19,7 @@ const Json* list_at(const Json& d, std::string_view key) {
 Json read_table_file(const std::string& path, const std::string& what,
                      const std::string& fallback) {
   std::string text;
-  if (!read_file(path, text)) {
+  if (!read_packaged_file(path, text)) {
     log_warning(strf("%s introuvable (%s) : %s.", what.c_str(), path.c_str(), fallback.c_str()));
     return Json::object();
   }

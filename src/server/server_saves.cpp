@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "base/strings.h"
 #include "base/version.h"
+#include "net/http_auth.h"
 #include "net/protocol/ids.h"
 #include "net/protocol/limits.h"
 #include "rules/world/wild_spawns.h"
@@ -25,22 +26,13 @@ const SaveCut SAVE_CUTS[] = {
     {"0.25.0", {"team", "zones"}, 7},  {"0.13.0", {"quests", "lost"}, 6},
 };
 
-// Tokens go into a request header: printable ASCII without spaces, of a sane length, or the
-// service is not asked at all.
-bool token_acceptable(const std::string& token) {
-  if (token.size() < TOKEN_MIN_CHARS || token.size() > TOKEN_MAX_CHARS) return false;
-  return std::all_of(token.begin(), token.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u > 0x20 && u < 0x7F;
-  });
-}
-
 }  // namespace
 
 Json save_for_version(Json save, std::string_view client_version) {
   if (!save.is_object()) return save;
   for (const SaveCut& cut : SAVE_CUTS) {
-    if (!version_before(client_version, cut.before)) continue;
+    // An empty version is an unknown client: it gets the whole save.
+    if (client_version.empty() || compare(client_version, cut.before) >= 0) continue;
     for (const char* key : cut.keys) save.erase(key);
     save["save_version"] = cut.save_version;
   }
@@ -89,7 +81,7 @@ Task<void> GameServer::authenticate(std::weak_ptr<PeerRecord> weak, HelloMsg hel
   PeerPtr rec = present();
   if (!rec) co_return;
   if (hello.proto != PROTOCOL) co_return close_with(*rec, ServerError::PROTOCOL_MISMATCH);
-  if (!token_acceptable(hello.token)) co_return close_with(*rec, ServerError::AUTH_FAILED);
+  if (!bearer_token_ok(hello.token)) co_return close_with(*rec, ServerError::AUTH_FAILED);
   // A hello under way holds its slot, so concurrent hellos never pass the limit together.
   int taken = 0;
   for (const auto& [id, p] : peers_) {

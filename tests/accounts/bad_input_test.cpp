@@ -1,62 +1,11 @@
 // Bad input: a clear JSON error with a French message, and nothing changed.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include "accounts/accounts_fixture.h"
+#include "accounts/raw_connection.h"
 #include "base/random.h"
 #include "base/strings.h"
 
 namespace tolvary {
 namespace {
-
-// A raw loopback connection, for bytes that no well-behaved client would send. Reads give up
-// after a bound, so a service that hangs fails the test instead of blocking it.
-class RawConnection {
- public:
-  explicit RawConnection(uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    timeval bound{10, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  }
-  RawConnection(const RawConnection&) = delete;
-  RawConnection& operator=(const RawConnection&) = delete;
-  ~RawConnection() { ::close(fd_); }
-
-  bool send(const std::string& bytes) {
-    return connected_ && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-                             static_cast<ssize_t>(bytes.size());
-  }
-  void half_close() { ::shutdown(fd_, SHUT_WR); }
-  // Everything the service sends until it closes the connection.
-  std::string read_all() {
-    std::string in;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = ::recv(fd_, chunk, sizeof chunk, 0)) > 0) in.append(chunk, static_cast<size_t>(n));
-    return in;
-  }
-
- private:
-  int fd_;
-  bool connected_ = false;
-};
-
-// The status of a raw answer (0 when none came) and its "error".
-std::pair<int, std::string> status_and_error(const std::string& answer) {
-  int status = 0;
-  if (std::sscanf(answer.c_str(), "HTTP/1.1 %d", &status) != 1) return {0, ""};
-  const size_t body = answer.find("\r\n\r\n");
-  const std::optional<Json> parsed =
-      parse_json(body == std::string::npos ? "" : answer.substr(body + 4));
-  return {status, parsed ? read_text(*parsed, "error") : ""};
-}
 
 class BadInputTest : public AccountsTest {
  protected:

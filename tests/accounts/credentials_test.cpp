@@ -8,6 +8,12 @@
 
 #include <set>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "accounts/account_server.h"
 #include "accounts/account_settings.h"
 #include "accounts/credentials.h"
 
@@ -53,6 +59,56 @@ TEST(Credentials, DisplayNamesAreCleaned) {
   for (const Case& c : cases) EXPECT_EQ(clean_display_name(c.in), c.out) << c.in;
 }
 
+// Look-alikes make one account or none: composition, case in full Unicode, and characters
+// that show nothing.
+TEST(Credentials, LookAlikeEmailsAreOneAccountOrRefused) {
+  const std::string composed = "\xc3\xa9lodie@exemple.fr";  // "élodie"
+  for (const std::string& same : {std::string("E\xcc\x81lodie@exemple.fr"),  // E + U+0301
+                                  std::string("\xc3\x89LODIE@EXEMPLE.FR"),       // "ÉLODIE"
+                                  std::string("e\xcc\x81lodie@exemple.fr"),
+                                  "\xe3\x80\x80" + composed + " "}) {       // U+3000 around
+    EXPECT_EQ(normalise_email(same), composed) << same;
+  }
+  EXPECT_EQ(normalise_email("\xce\xa3\xce\x9f\xce\xa6@x.gr"), "\xcf\x83\xce\xbf\xcf\x86@x.gr");
+  EXPECT_TRUE(is_valid_email(composed));
+  for (const char* hidden : {"\xe2\x80\x8b", "\xe2\x80\x8d", "\xc2\xad", "\xe2\x81\xa0",
+                             "\xef\xbb\xbf", "\xe2\x80\xae", "\xe3\x85\xa4", "\xc2\xa0"}) {
+    const std::string email = normalise_email("lea" + std::string(hidden) + "@exemple.fr");
+    EXPECT_FALSE(is_valid_email(email)) << email;
+  }
+}
+
+TEST(Credentials, DisplayNamesLoseDirectionMarksAndBlankOnesAreAbsent) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"\xe2\x80\xae" "abc", "abc"},                       // U+202E
+      {"L\xe2\x81\xa6" "e\xe2\x81\xa9" "a\xe2\x80\x8f", "Lea"},  // isolates, RLM
+      {"\xe3\x80\x80", "Gardien"},                       // U+3000 alone
+      {"\xc2\xa0\xe2\x80\x83\xe2\x80\x8b", "Gardien"},    // NBSP, em space, ZWSP
+      {"\xe3\x80\x80L\xc3\xa9" "a\xe3\x80\x80", "L\xc3\xa9" "a"},
+      {"Mochi \xf0\x9f\x90\xb1", "Mochi \xf0\x9f\x90\xb1"},  // kept: an emoji
+  };
+  for (const Case& c : cases) EXPECT_EQ(clean_display_name(c.in), c.out) << c.in;
+}
+
+// The soft descriptor limit goes up to the hard one.
+TEST(AccountSettings, DescriptorLimitIsRaisedToTheHardOne) {
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit lowered = before;
+  lowered.rlim_cur = std::min<rlim_t>(before.rlim_max, 256);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const int now = raise_descriptor_limit();
+  rlimit after{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &after), 0);
+  EXPECT_EQ(after.rlim_cur, before.rlim_max);
+  EXPECT_GE(now, 256);
+  ::setrlimit(RLIMIT_NOFILE, &before);
+}
+
 TEST(Credentials, TokensAreRandomBase64urlKnownByTheirDigest) {
   std::set<std::string> seen;
   for (int i = 0; i < 50; ++i) {
@@ -93,20 +149,31 @@ TEST(AccountSettings, SwitchesAreReadAndCheckedAndHaveSafeDefaults) {
   EXPECT_EQ(defaults.port, 24810);
   EXPECT_EQ(defaults.prefix, "/v1");
   EXPECT_FALSE(defaults.fast_hash);
+  EXPECT_EQ(defaults.threads, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 
   AccountSettings s;
   bool help = false;
   EXPECT_EQ(parse_account_args({"--port=0", "--prefix=tolvary-api/v1/", "--db=/tmp/x.db",
-                                "--body-limit=4096", "--address=::1"},
+                                "--body-limit=4096", "--address=::1", "--max-connections=50",
+                                "--body-budget=65536", "--hash-threads=3",
+                                "--login-failures-per-email=4", "--login-failures-per-address=9",
+                                "--login-window=60"},
                                s, help),
             "");
+  EXPECT_EQ(s.max_connections, 50);
+  EXPECT_EQ(s.body_budget, 65536u);
+  EXPECT_EQ(s.hash_threads, 3);
+  EXPECT_EQ(s.login_failures_per_email, 4);
+  EXPECT_EQ(s.login_failures_per_address, 9);
+  EXPECT_EQ(s.login_window_s, 60);
   EXPECT_EQ(s.port, 0);
   EXPECT_EQ(s.prefix, "/tolvary-api/v1");
   EXPECT_EQ(s.db_path, "/tmp/x.db");
   EXPECT_EQ(s.body_limit, 4096u);
   EXPECT_EQ(s.address, "::1");
   for (const char* bad :
-       {"--port=70000", "--port=abc", "--body-limit=10", "--threads=0", "--verbose", "--db="}) {
+       {"--port=70000", "--port=abc", "--body-limit=10", "--threads=0", "--verbose", "--db=",
+        "--max-connections=2", "--hash-threads=0", "--login-window=x", "--body-budget=1"}) {
     AccountSettings t;
     EXPECT_NE(parse_account_args({bad}, t, help), "") << bad;
   }

@@ -116,6 +116,86 @@ TEST_F(AccountsTest, DatabaseFilesAreForTheServiceUserOnly) {
   for (const std::string& path : {db, db + "-wal"}) EXPECT_EQ(file_mode(path), 0600) << path;
 }
 
+std::string file_bytes(const std::string& path) {
+  std::string out;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
+    std::fclose(f);
+  }
+  return out;
+}
+
+// A deleted account's e-mail and save text are gone from the files at once, the write-ahead
+// log included, not only after megabytes of later writes.
+TEST_F(AccountsTest, DeletionLeavesNothingReadableInTheFiles) {
+  const TestAccount a = new_account("Effacée");
+  const Json doc = save_document(3, "effacer");
+  ASSERT_EQ(put_save(a.token, 0, doc).status, 200);
+  const TestAccount kept = new_account();
+  ASSERT_EQ(put_save(kept.token, 0, save_document(1)).status, 200);
+  const std::string mark = read_text(doc, "marker");
+  ASSERT_NE(file_bytes(db_path_ + "-wal").find(a.email), std::string::npos);
+  ASSERT_EQ(client()
+                .call_json("POST", url("/account/delete"), Json{{"password", a.password}}, a.token)
+                .status,
+            200);
+  for (const std::string& path : {db_path_, db_path_ + "-wal"}) {
+    const std::string bytes = file_bytes(path);
+    EXPECT_EQ(bytes.find(a.email), std::string::npos) << path;
+    EXPECT_EQ(bytes.find(mark), std::string::npos) << path;
+  }
+  // The other account is whole.
+  EXPECT_EQ(client().call("GET", url("/me"), "", kept.token).data.value("save_revision", -1), 1);
+}
+
+// Accounts stored before full normalisation are brought to it when the file is opened, so
+// their players log in with any case or composition of their e-mail.
+TEST_F(AccountsTest, OlderE_mailsAreNormalisedWhenTheSchemaMoves) {
+  const std::string password = "mdp-" + random_hex(16);
+  ASSERT_EQ(register_account("celine@exemple.fr", password).status, 201);
+  stop_service();
+  // As an older service stored it: only ASCII letters lowered; back to the schema before.
+  sql_column(db_path_, "UPDATE accounts SET email = 'C\xc3\x89LINE@exemple.fr'");
+  sql_column(db_path_, "ALTER TABLE save_ops DROP COLUMN kind");
+  sql_column(db_path_, "ALTER TABLE save_ops DROP COLUMN partner_id");
+  sql_column(db_path_, "UPDATE schema_version SET version = 1");
+  start_service();
+  EXPECT_EQ(sql_column(db_path_, "SELECT email FROM accounts"),
+            std::vector<std::string>{"c\xc3\xa9line@exemple.fr"});
+  EXPECT_FALSE(login("C\xc3\x89line@Exemple.fr", password).empty());
+  EXPECT_FALSE(login("ce\xcc\x81line@exemple.fr", password).empty());
+}
+
+// A save is stored as compact text with its keys in order, whatever form it was sent in.
+TEST_F(AccountsTest, SavesAreStoredInOneFormWhateverTheirSending) {
+  const TestAccount a = new_account();
+  Json doc = save_document(2);
+  doc["real"] = 1.5;
+  doc["escaped"] = "ligne\n\"guillemets\" \xc3\xa9";
+  const std::string compact = compact_text(Json{{"base_revision", 0}, {"data", doc}});
+  const std::string spaced = "{\"op_id\": \"save-1\",\n\t\"data\": " + save_text(doc) +
+                             ", \"base_revision\": 1}";
+  const std::string escaped = "{\"base_revision\":2,\"data\":{\"z\":1.50,\"a\":\"\\u00e9\\/\"}}";
+  ASSERT_EQ(client().call("PUT", url("/save"), compact, a.token).status, 200);
+  EXPECT_EQ(sql_column(db_path_, "SELECT data FROM saves"), std::vector<std::string>{compact_text(doc)});
+  ASSERT_EQ(client().call("PUT", url("/save"), spaced, a.token).status, 200);
+  EXPECT_EQ(sql_column(db_path_, "SELECT data FROM saves"), std::vector<std::string>{compact_text(doc)});
+  ASSERT_EQ(client().call("PUT", url("/save"), escaped, a.token).status, 200);
+  EXPECT_EQ(sql_column(db_path_, "SELECT data FROM saves"),
+            std::vector<std::string>{"{\"a\":\"\xc3\xa9/\",\"z\":1.5}"});
+  // A repeated key is refused on either path, and nothing is stored.
+  for (const std::string& twice :
+       {std::string("{\"base_revision\":3,\"data\":{\"a\":1,\"a\":2}}"),
+        std::string("{\"base_revision\": 3, \"data\": {}, \"data\": {}}")}) {
+    const LoopbackReply r = client().call("PUT", url("/save"), twice, a.token);
+    EXPECT_EQ(r.status, 400) << twice;
+    EXPECT_EQ(read_text(r.data, "error"), "invalid_json");
+  }
+  EXPECT_EQ(get_save(a.token).data.value("revision", -1), 3);
+}
+
 TEST_F(AccountsTest, RefusesADatabaseOfANewerSchema) {
   new_account();
   stop_service();
@@ -127,7 +207,8 @@ TEST_F(AccountsTest, RefusesADatabaseOfANewerSchema) {
   for (const std::string& line : newer.lines())
     explained |= line.find("schéma 99") != std::string::npos;
   EXPECT_TRUE(explained);
-  sql_column(db_path_, "UPDATE schema_version SET version = 1");
+  const std::string current = std::to_string(ACCOUNTS_SCHEMA_VERSION);
+  sql_column(db_path_, ("UPDATE schema_version SET version = " + current).c_str());
   start_service();
 }
 

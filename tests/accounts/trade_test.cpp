@@ -124,6 +124,47 @@ TEST_F(TradeTest, RefusedTradesChangeNothing) {
 
 // A caller that timed out resends its write while the first copy is still on its way: every
 // copy of one operation answers the same revision and the save moves once.
+// An op_id names one operation: reused for another (a save and a trade, a trade with another
+// partner) it is refused with a clear 409, never replayed as the other's answer nor a 500.
+TEST_F(TradeTest, AnOperationIdReusedForAnotherOperationIsRefused) {
+  const TestAccount c = new_account("Chloé");
+  ASSERT_EQ(put_save(c.token, 0, save_document(1, "c")).status, 200);
+  const Json new_a = save_document(3, "a2");
+  const Json new_b = save_document(3, "b2");
+  const std::string saved_op = "save-" + random_hex(24);
+  ASSERT_EQ(put_save(a_.token, 1, new_a, saved_op).status, 200);
+  const std::string traded_op = "trade-" + random_hex(20);
+  ASSERT_EQ(trade(trade_body(traded_op, a_, 2, new_a, b_, 1, new_b), a_.token).status, 200);
+
+  struct Case {
+    const char* what;
+    std::function<LoopbackReply()> send;
+  };
+  const Case cases[] = {
+      {"a save's id for a trade",
+       [&] { return trade(trade_body(saved_op, a_, 3, a_doc_, b_, 2, b_doc_), a_.token); }},
+      {"a trade's id for a save", [&] { return put_save(a_.token, 3, a_doc_, traded_op); }},
+      {"a trade's id with another partner",
+       [&] { return trade(trade_body(traded_op, a_, 3, a_doc_, c, 1, b_doc_), a_.token); }},
+      {"a trade's id by the partner with another",
+       [&] { return trade(trade_body(traded_op, c, 1, a_doc_, b_, 2, b_doc_), c.token); }},
+  };
+  for (const Case& k : cases) {
+    const LoopbackReply r = k.send();
+    EXPECT_EQ(r.status, 409) << k.what << ": " << r.text;
+    EXPECT_EQ(read_text(r.data, "error"), "op_id_reused") << k.what;
+    EXPECT_FALSE(read_text(r.data, "message").empty()) << k.what;
+  }
+  // Nothing moved, and the true retry of the trade still replays.
+  expect_stored(a_, 3, new_a);
+  expect_stored(b_, 2, new_b);
+  const LoopbackReply again = trade(trade_body(traded_op, b_, 1, new_b, a_, 2, new_a), b_.token);
+  EXPECT_EQ(again.status, 200) << again.text;
+  for (const std::string& line : log_lines()) {
+    EXPECT_EQ(line.find("constraint"), std::string::npos) << line;
+  }
+}
+
 TEST_F(TradeTest, ConcurrentCopiesOfOneOperationCountOnce) {
   constexpr int COPIES = 16;
   const auto all_at_once = [&](const std::function<LoopbackReply(LoopbackClient&)>& send) {

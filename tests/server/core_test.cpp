@@ -164,7 +164,7 @@ TEST_F(CoreTest, SaveCutDownByClientVersion) {
       {"0.30.0", 11, {}, {"home"}},
       {"0.29.9", 10, {"home"}, {"minigames"}},
       {"0.26.5", 9, {"home", "minigames"}, {"duels"}},
-      {"0.25", 8, {"home", "minigames", "duels"}, {"team", "zones"}},
+      {"0.25.9", 8, {"home", "minigames", "duels"}, {"team", "zones"}},
       {"0.12.9", 6, {"home", "minigames", "duels", "team", "zones", "quests", "lost"}, {}},
   };
   for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "base/file_io.h"
+#include "base/packed_files.h"
 #include "base/log.h"
 #include "base/strings.h"
 
@@ -14,7 +14,7 @@ namespace {
 bool read_species(const std::string& path, std::string_view id, SpeciesData& out,
                   std::string& error) {
   std::string text;
-  if (!read_file(path, text)) {
+  if (!read_packaged_file(path, text)) {
     error = strf("Espèce « %.*s » : fichier introuvable ou illisible (%s).",
                  static_cast<int>(id.size()), id.data(), path.c_str());
     return false;

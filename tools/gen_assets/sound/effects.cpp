@@ -1,6 +1,9 @@
 // The short effects: each recipe is a few tones; every one ends in silence well under a second
-// or so, peaks at the same level, and is drawn in the same bright pulse-and-triangle palette.
+// or so and is levelled to the same loudness. The sounds heard most often (alert, voice, coin)
+// use round timbres: sines and softened triangles, never a bare square.
 #include <initializer_list>
+#include <tuple>
+#include <utility>
 
 #include "base/hash.h"
 #include "gen_assets/sound/sound_parts.h"
@@ -25,11 +28,12 @@ void click(Buffer& b, Rng& r) {
          .hz = 1900,
          .to_hz = 1200,
          .duty = 0.25,
-         .length = 0.035,
+         .length = 0.04,
          .volume = 0.5,
-         .attack = 0.001,
+         .attack = 0.003,
          .release = 0.02,
-         .decay = 40},
+         .decay = 20,
+         .brightness = 0.6},
         r);
 }
 
@@ -157,8 +161,28 @@ void hatch(Buffer& b, Rng& r) {
 }
 
 void alert(Buffer& b, Rng& r) {
-  run(b, r, {.wave = W::Pulse, .duty = 0.5, .length = 0.09, .volume = 0.35, .release = 0.02},
-      {81, 81}, 0.14);
+  // Two soft mallet notes, a falling fourth: heard without startling.
+  for (const auto& [note, at] : {std::pair{81.0, 0.0}, std::pair{76.0, 0.13}}) {
+    b.add({.wave = W::Triangle,
+           .hz = midi_hz(note),
+           .start = at,
+           .length = 0.16,
+           .volume = 0.45,
+           .attack = 0.006,
+           .release = 0.08,
+           .decay = 9,
+           .brightness = 0.55},
+          r);
+    b.add({.wave = W::Sine,
+           .hz = midi_hz(note + 12),
+           .start = at,
+           .length = 0.1,
+           .volume = 0.12,
+           .attack = 0.004,
+           .release = 0.05,
+           .decay = 18},
+          r);
+  }
 }
 
 void defeat(Buffer& b, Rng& r) {
@@ -185,22 +209,28 @@ void defeat(Buffer& b, Rng& r) {
 }
 
 void voice(Buffer& b, Rng& r) {
-  b.add({.wave = W::Pulse,
-         .hz = 480,
-         .to_hz = 640,
-         .duty = 0.125,
-         .length = 0.05,
-         .volume = 0.35,
-         .release = 0.01},
+  // A murmured syllable: a round tone that rises and falls, with a little body below.
+  b.add({.wave = W::Triangle,
+         .hz = 420,
+         .to_hz = 560,
+         .length = 0.06,
+         .volume = 0.4,
+         .attack = 0.008,
+         .release = 0.02,
+         .brightness = 0.5},
         r);
-  b.add({.wave = W::Pulse,
-         .hz = 640,
-         .to_hz = 430,
-         .duty = 0.125,
+  b.add({.wave = W::Triangle,
+         .hz = 560,
+         .to_hz = 400,
          .start = 0.05,
-         .length = 0.07,
-         .volume = 0.35,
-         .release = 0.04},
+         .length = 0.075,
+         .volume = 0.4,
+         .attack = 0.01,
+         .release = 0.04,
+         .brightness = 0.5},
+        r);
+  b.add({.wave = W::Sine, .hz = 210, .to_hz = 230, .length = 0.12, .volume = 0.15, .attack = 0.01,
+         .release = 0.05},
         r);
 }
 
@@ -264,22 +294,27 @@ void hit_strong(Buffer& b, Rng& r) {
 }
 
 void coin(Buffer& b, Rng& r) {
-  b.add({.wave = W::Pulse,
-         .hz = midi_hz(83),
-         .length = 0.06,
-         .volume = 0.35,
-         .attack = 0.001,
-         .release = 0.005},
-        r);
-  b.add({.wave = W::Pulse,
-         .hz = midi_hz(88),
-         .start = 0.06,
-         .length = 0.32,
-         .volume = 0.35,
-         .attack = 0.001,
-         .release = 0.2,
-         .decay = 6},
-        r);
+  // A small chime: two notes, each a sine with a quieter stretched partial that dies first.
+  for (const auto& [note, at, len] : {std::tuple{83.0, 0.0, 0.09}, std::tuple{88.0, 0.07, 0.33}}) {
+    b.add({.wave = W::Sine,
+           .hz = midi_hz(note),
+           .start = at,
+           .length = len,
+           .volume = 0.45,
+           .attack = 0.003,
+           .release = len * 0.6,
+           .decay = 7},
+          r);
+    b.add({.wave = W::Sine,
+           .hz = midi_hz(note) * 2.98,
+           .start = at,
+           .length = len * 0.6,
+           .volume = 0.12,
+           .attack = 0.003,
+           .release = len * 0.3,
+           .decay = 16},
+          r);
+  }
 }
 
 void fire(Buffer& b, Rng& r) {
@@ -326,9 +361,15 @@ void chomp(Buffer& b, Rng& r) {
 }
 
 void combo(Buffer& b, Rng& r) {
-  run(b, r, {.wave = W::Pulse, .duty = 0.125, .length = 0.05, .volume = 0.35, .release = 0.02},
-      {84, 88, 91, 96, 100, 103}, 0.04);
-  b.echo(0.09, 0.25, 0.3);
+  run(b, r,
+      {.wave = W::Pulse,
+       .duty = 0.25,
+       .length = 0.07,
+       .volume = 0.35,
+       .release = 0.04,
+       .brightness = 0.6},
+      {84, 88, 91, 96, 100, 103}, 0.045);
+  b.echo(0.09, 0.25, 0.25);
 }
 
 void splash(Buffer& b, Rng& r) {
@@ -466,15 +507,15 @@ constexpr Recipe RECIPES[] = {
 
 }  // namespace
 
-std::vector<GeneratedSound> effect_sounds() {
-  std::vector<GeneratedSound> out;
+std::vector<RenderedSound> render_effects() {
+  std::vector<RenderedSound> out;
   for (const Recipe& recipe : RECIPES) {
     Rng noise(hash_text(recipe.file));
     Buffer buffer(recipe.seconds, false);
     recipe.draw(buffer, noise);
     buffer.fade_out(0.015);
-    buffer.normalise(0.8);
-    out.push_back({std::string(recipe.file) + ".wav", buffer.wav_bytes()});
+    buffer.level(EFFECT_LOUDNESS_DB, PEAK_CEILING_DB);
+    out.push_back({std::string(recipe.file) + ".wav", std::move(buffer)});
   }
   return out;
 }

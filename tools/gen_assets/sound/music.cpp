@@ -37,24 +37,23 @@ struct Style {
   Drums drums;
   double echo;        // echo mix
   double brightness;  // low-pass, Hz
-  double level;       // peak, of full scale
 };
 
 // Calm places slow and soften; the night is the slowest and darkest of all.
 // clang-format off
 constexpr Style STYLES[] = {
     {"saltmere/music/village", 104, 72, 0, {0, 4, 5, 3}, Wave::Pulse, 0.25, 0.08, 0.55,
-     Bass::RootFifth, Backing::Arpeggio, Drums::Light, 0.2, 5000, 0.85},
+     Bass::RootFifth, Backing::Arpeggio, Drums::Light, 0.2, 5000},
     {"saltmere/music/foret", 88, 74, 2, {0, 3, 0, 6}, Wave::Triangle, 0.5, 0.15, 0.5,
-     Bass::RootFifth, Backing::Arpeggio, Drums::Shaker, 0.3, 4000, 0.85},
+     Bass::RootFifth, Backing::Arpeggio, Drums::Shaker, 0.3, 4000},
     {"saltmere/music/refuge", 80, 67, 0, {0, 5, 3, 4}, Wave::Pulse, 0.5, 0.1, 0.45,
-     Bass::RootFifth, Backing::OffBeat, Drums::Shaker, 0.25, 2600, 0.8},
+     Bass::RootFifth, Backing::OffBeat, Drums::Shaker, 0.25, 2600},
     {"saltmere/music/combat", 144, 69, 1, {0, 5, 6, 0}, Wave::Pulse, 0.5, 0.05, 0.75,
-     Bass::Pulses, Backing::Arpeggio, Drums::Full, 0.15, 6000, 0.85},
+     Bass::Pulses, Backing::Arpeggio, Drums::Full, 0.15, 6000},
     {"saltmere/music/mare", 76, 75, 3, {0, 1, 0, 1}, Wave::Sine, 0.5, 0.2, 0.4,
-     Bass::Whole, Backing::Arpeggio, Drums::None, 0.45, 3500, 0.75},
+     Bass::Whole, Backing::Arpeggio, Drums::None, 0.45, 3500},
     {"saltmere/music/nuit", 58, 68, 0, {0, 2, 3, 0}, Wave::Sine, 0.5, 0.12, 0.3,
-     Bass::Whole, Backing::Pad, Drums::None, 0.4, 2200, 0.65},
+     Bass::Whole, Backing::Pad, Drums::None, 0.4, 2200},
 };
 // clang-format on
 
@@ -278,8 +277,8 @@ int loop_bars(const Style& style) {
 
 }  // namespace
 
-std::vector<GeneratedSound> music_sounds() {
-  std::vector<GeneratedSound> out;
+std::vector<RenderedSound> render_music() {
+  std::vector<RenderedSound> out;
   for (const Style& style : STYLES) {
     const int bars = loop_bars(style);
     Buffer buffer(bars * 4 * 60.0 / style.bpm, true);
@@ -293,8 +292,10 @@ std::vector<GeneratedSound> music_sounds() {
     for (int bar = 0; bar < bars; ++bar) composer.play_bar(bar, style.chords[bar % 4]);
     buffer.low_pass(style.brightness);
     buffer.echo(composer.beat() * 0.75, 0.3, style.echo);
-    buffer.normalise(style.level);
-    out.push_back({std::string(style.file) + ".wav", buffer.wav_bytes()});
+    // Every loop at one level, a set step under the effects; the calm ones are calm by their
+    // instruments and tempo, not by being quieter.
+    buffer.level(EFFECT_LOUDNESS_DB - MUSIC_STEP_DB, PEAK_CEILING_DB);
+    out.push_back({std::string(style.file) + ".wav", std::move(buffer)});
   }
   return out;
 }

@@ -1,4 +1,5 @@
-// The generator's two halves, each answering its files (paths relative to "cc0/") and bytes.
+// The generator's two halves, each answering its sounds (paths relative to "cc0/"), rendered
+// and levelled, with the onsets of their notes so tests can listen for clicks.
 #pragma once
 
 #include <string>
@@ -8,12 +9,12 @@
 
 namespace tolvary::sound_gen {
 
-struct GeneratedSound {
-  std::string file;   // e.g. "saltmere/music/village.wav"
-  std::string bytes;  // the whole WAV file
+struct RenderedSound {
+  std::string file;  // e.g. "saltmere/music/village.wav"
+  Buffer buffer;
 };
 
-std::vector<GeneratedSound> effect_sounds();
-std::vector<GeneratedSound> music_sounds();
+std::vector<RenderedSound> render_effects();
+std::vector<RenderedSound> render_music();
 
 }  // namespace tolvary::sound_gen
