@@ -8,15 +8,13 @@
 #include "engine/display.h"
 #include "engine/main_loop.h"
 #include "engine/scene_tree.h"
+#include "server/server_main.h"
 
 
 int main(int argc, char** argv) {
   using namespace tolvary;
   const Switches args = Switches::from_argv(argc, argv);
-  if (args.has("--server")) {
-    std::fputs("Le serveur de jeu n'est pas encore disponible.\n", stderr);
-    return 1;
-  }
+  if (args.has("--server")) return run_game_server(args);
   LoopOptions loop;
   if (args.has_value("--shot=")) {
     loop.shot_path = args.value("--shot=");

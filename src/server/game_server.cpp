@@ -76,16 +76,20 @@ std::string log_escape(std::string_view text) {
 // --- the server object -------------------------------------------------------------------------
 
 GameServer::GameServer(ServerSettings settings, Clock& clock, GameTables tables,
-                       std::unique_ptr<AccountApi> api)
+                       const ApiFactory& api)
     : settings_(std::move(settings)), clock_(clock), tables_(std::move(tables)),
-      api_(std::move(api)), tick_(steady_ms),
+      tick_(steady_ms),
       sink_([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }),
       ws_(WsLimits{SERVER_IN_BUFFER, OUT_BUFFER, 10000}) {
   for (const char* key : STAT_KEYS) stats_[key] = 0;
   started_ms_ = tick_();
+  api_ = api(scheduler_);
 }
 
-GameServer::~GameServer() = default;
+GameServer::~GameServer() {
+  // Requests still running resolve their answers through the scheduler: end them first.
+  api_.reset();
+}
 
 void GameServer::set_tick_source(TickSource source) {
   tick_ = std::move(source);
@@ -210,17 +214,17 @@ void GameServer::run(const std::function<bool()>& keep_going) {
 }
 
 void GameServer::shutdown(int64_t wait_ms) {
+  // Every player leaves now: the final saves start at once, whatever the close handshakes do.
   std::vector<PeerPtr> all;
   for (const auto& [id, rec] : peers_) all.push_back(rec);
   for (const PeerPtr& rec : all) {
     if (rec->ws) rec->ws->close(CLOSE_CODE, CLOSE_REASON);
+    peer_closed(rec);
   }
   const int64_t end = tick_() + wait_ms;
-  // Closed peers are flushed by the frame; the loop waits for their writes.
-  while (tick_() < end) {
+  while (tick_() < end && writes_under_way()) {
     ws_.wait(10);
     frame(0.01);
-    if (peers_.empty() && !writes_under_way()) break;
   }
 }
 

@@ -56,8 +56,9 @@ class GameServer {
   using TickSource = std::function<int64_t()>;          // milliseconds of a steady clock
   using LineSink = std::function<void(const std::string&)>;  // one tagged line, no newline
 
-  GameServer(ServerSettings settings, Clock& clock, GameTables tables,
-             std::unique_ptr<AccountApi> api);
+  // The account service is made with the server's scheduler, which its answers resume on.
+  using ApiFactory = std::function<std::unique_ptr<AccountApi>(Scheduler&)>;
+  GameServer(ServerSettings settings, Clock& clock, GameTables tables, const ApiFactory& api);
   ~GameServer();
   GameServer(const GameServer&) = delete;
   GameServer& operator=(const GameServer&) = delete;

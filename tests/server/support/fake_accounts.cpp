@@ -6,11 +6,11 @@ Task<ApiReply> FakeAccounts::request(std::string method, std::string path, std::
                                      Json body) {
   calls.push_back({method, path, token, body});
   if (hold) {
-    Pending<bool> gate(*scheduler_);
+    Pending<bool> gate(scheduler_);
     held_.push_back(gate);
     co_await gate;
   }
-  if (delay_ms > 0) co_await scheduler_->sleep_ms(delay_ms);
+  if (delay_ms > 0) co_await scheduler_.sleep_ms(delay_ms);
   co_return answer(method, path, token, body);
 }
 

@@ -28,7 +28,7 @@ struct FakeCall {
 
 class FakeAccounts : public AccountApi {
  public:
-  explicit FakeAccounts(Scheduler*& scheduler) : scheduler_(scheduler) {}
+  explicit FakeAccounts(Scheduler& scheduler) : scheduler_(scheduler) {}
 
   std::map<std::string, FakeAccount> by_token;
   std::vector<FakeCall> calls;
@@ -47,7 +47,7 @@ class FakeAccounts : public AccountApi {
  private:
   ApiReply answer(const std::string& method, const std::string& path, const std::string& token,
                   const Json& body);
-  Scheduler*& scheduler_;
+  Scheduler& scheduler_;
   std::vector<Pending<bool>> held_;
 };
 

@@ -22,12 +22,13 @@ Json make_save(Clock& clock, const std::string& species,
 void ServerTest::SetUp() {
   clock_.set_time_source([this] { return utc_; });
   clock_.set_zone_source([] { return 0; });
-  auto accounts = std::make_unique<FakeAccounts>(scheduler_);
-  accounts_ = accounts.get();
   ServerSettings settings;
   settings.port = 0;
-  server_ = std::make_unique<GameServer>(settings, clock_, test_tables(), std::move(accounts));
-  scheduler_ = &server_->scheduler();
+  server_ = std::make_unique<GameServer>(settings, clock_, test_tables(), [this](Scheduler& s) {
+    auto accounts = std::make_unique<FakeAccounts>(s);
+    accounts_ = accounts.get();
+    return accounts;
+  });
   server_->set_tick_source([this] { return tick_ms_; });
   server_->set_line_sink([this](const std::string& line) { lines_.push_back(line); });
   ASSERT_TRUE(server_->start());

@@ -54,7 +54,6 @@ class ServerTest : public ::testing::Test {
   Clock clock_;
   double utc_ = 1'800'000'000.0;  // a fixed moment (2027-01-15 08:00 UTC)
   int64_t tick_ms_ = 5'000'000;
-  Scheduler* scheduler_ = nullptr;
   FakeAccounts* accounts_ = nullptr;
   std::unique_ptr<GameServer> server_;
   std::vector<std::string> lines_;
