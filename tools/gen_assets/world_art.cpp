@@ -78,29 +78,49 @@ void dirt_tile(Image& img, Rect r, const std::string& open) {
     }
 }
 
+// One water tile. "shore": sides (up, right, down, left) that meet land; "corner": the diagonal
+// ("ul", "ur", "dl", "dr") where land cuts in (an inner corner); "frame": the animation frame
+// 0..3, which moves the ripples and the foam. Land is grass, then a sand bank, a line of foam,
+// shallow water, then deep water toward the middle.
 void water_tile(Image& img, Rect r, const Json& item) {
-  // "shore": sides (u, r, d, l) that meet land; "corner": the diagonal that meets land.
   const std::string shore = read_text(item, "shore", "0000");
   const std::string corner = read_text(item, "corner");
+  const int frame = static_cast<int>(read_int(item, "frame", 0, 0, 3));
+  const Rgba sand = hex(0xe8d49a), sand_dark = hex(0xcdb57a), foam = hex(0xeaf7fb);
+  const Rgba shallow = hex(0x6cc0e8);
   for (int y = 0; y < r.h; ++y)
     for (int x = 0; x < r.w; ++x) {
-      Rgba c = WATER;
-      if ((x + 2 * y) % 11 == 0 && y % 4 == 1) c = WATER_LIGHT;
-      if (speck(x, y, 19, 23)) c = WATER_DARK;
-      const bool u = shore[0] == '1' && y < 4, rt = shore[1] == '1' && x > r.w - 5;
-      const bool d = shore[2] == '1' && y > r.h - 5, l = shore[3] == '1' && x < 4;
-      const bool su = shore[0] == '1' && y == 4, srt = shore[1] == '1' && x == r.w - 5;
-      const bool sd = shore[2] == '1' && y == r.h - 5, sl = shore[3] == '1' && x == 4;
-      bool land = u || rt || d || l;
-      bool rim = !land && (su || srt || sd || sl);
-      if (!corner.empty()) {
-        const int cx = corner[1] == 'l' ? 0 : r.w - 1, cy = corner[0] == 'u' ? 0 : r.h - 1;
-        const int dd = std::abs(x - cx) + std::abs(y - cy);
-        land = land || dd < 4;
-        rim = rim || dd == 4;
+      // Distance to land, in pixels, the shore wobbling a little along its length.
+      double dist = 99;
+      const double wob = ((x * 7 + y * 5) % 5 == 0) ? 0.6 : 0.0;
+      if (shore.size() == 4) {
+        if (shore[0] == '1') dist = std::min(dist, y - wob);
+        if (shore[1] == '1') dist = std::min(dist, r.w - 1 - x - wob);
+        if (shore[2] == '1') dist = std::min(dist, r.h - 1 - y - wob);
+        if (shore[3] == '1') dist = std::min(dist, x - wob);
       }
-      if (land) c = GRASS;
-      if (rim) c = WATER_LIGHT;
+      if (corner.size() == 2) {
+        const double cx = corner[1] == 'l' ? -0.5 : r.w - 0.5, cy = corner[0] == 'u' ? -0.5 : r.h - 0.5;
+        dist = std::min(dist, std::hypot(x - cx, y - cy) - 1.5 - wob);
+      }
+      const int wave = (frame + (x + y) / 4) % 4;  // the foam breathes in and out
+      const double foam_at = 4.5 + (wave == 1 || wave == 2 ? 0.7 : 0.0);
+      Rgba c = WATER;
+      if (dist < 2.5) {
+        c = speck(x, y, 3, 9) ? GRASS_DARK : GRASS;
+      } else if (dist < 4.2) {
+        c = speck(x, y, 4, 6) ? sand_dark : sand;
+      } else if (dist < foam_at) {
+        c = foam;
+      } else if (dist < 7.5) {
+        c = shallow;
+      } else {
+        // Open water: diagonal ripples that drift one pixel a frame.
+        const int u = (x + 2 * y + frame * 2) % 12, v = (y + frame) % 4;
+        if (u == 0 && v == 1) c = WATER_LIGHT;
+        else if (u == 6 && v == 3) c = WATER_LIGHT;
+        else if (speck(x + frame, y, 19, 29)) c = WATER_DARK;
+      }
       img.set(r.x + x, r.y + y, c);
     }
 }
@@ -473,8 +493,13 @@ std::map<std::string, Painter> build_painters() {
     img.frame(r, ink());
   };
   p["water_sheet"] = [](Image& img, Rect r, const Json&) {
+    // Open water in four animation frames, two columns each.
     for (int y = 0; y < r.h; y += 16)
-      for (int x = 0; x < r.w; x += 16) water_tile(img, {r.x + x, r.y + y, 16, 16}, Json::object());
+      for (int x = 0; x < r.w; x += 16) {
+        Json frame = Json::object();
+        frame["frame"] = (x / 32) % 4;
+        water_tile(img, {r.x + x, r.y + y, 16, 16}, frame);
+      }
   };
   return p;
 }
