@@ -8,12 +8,17 @@
 #include "engine/display.h"
 #include "engine/main_loop.h"
 #include "engine/scene_tree.h"
+#include "game_switches.h"
 #include "server/server_main.h"
 
 
 int main(int argc, char** argv) {
   using namespace tolvary;
   const Switches args = Switches::from_argv(argc, argv);
+  if (args.has("--help")) {
+    print_game_help(stdout);
+    return 0;
+  }
   if (args.has("--server")) return run_game_server(args);
   LoopOptions loop;
   if (args.has_value("--shot=")) {
