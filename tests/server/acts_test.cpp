@@ -17,10 +17,12 @@ class ActsTest : public ServerTest {
       for (int i = 0; i < 3; ++i) {
         const CreaturePtr c = gs.tame("mochi");
         ASSERT_TRUE(c);
-        c->trust = c->happiness = c->health = c->energy = 100;
+        for (const Need n : {Need::TRUST, Need::HAPPINESS, Need::HEALTH, Need::ENERGY}) {
+          c->set_need(n, 100);
+        }
       }
-      gs.companion->energy = 100;
-      gs.companion->trust = 100;  // a close bond soothes faster
+      gs.companion->set_need(Need::ENERGY, 100);
+      gs.companion->set_need(Need::TRUST, 100);  // a close bond soothes faster
       gs.companion->is_sleeping = false;
       gs.discover("vulpyr");
       gs.inventory.items["friandise"] = 2;
