@@ -222,6 +222,15 @@ Gate* WorldArea::add_gate(const std::string& destination, const std::string& lab
   owned->size_px = size_tiles * double(TILE);
   owned->position = at(tile);
   auto* gate = static_cast<Gate*>(add_child(std::move(owned)));
+  // A gate on the map's edge would show half its name beyond the camera's limits: the label
+  // slides sideways to stay inside the map.
+  if (auto* label = dynamic_cast<WorldLabel*>(gate->child_named("Label"))) {
+    const Rect2 b = bounds();
+    const double left = gate->position.x + label->position.x;
+    const double right = left + label->box.x;
+    if (right > b.end().x) label->position.x -= right - b.end().x;
+    if (left < b.position.x) label->position.x += b.position.x - left;
+  }
   if (arch) add_prop("arch", tile + Vec2{0, size_tiles.y / 2});
   return gate;
 }

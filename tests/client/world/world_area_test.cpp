@@ -90,6 +90,19 @@ TEST(WorldAreaTest, VillageArrivalMarkersAndGates) {
   EXPECT_EQ(arches, 1);
 }
 
+TEST(WorldAreaTest, GateLabelsOnTheMapEdgeStayInside) {
+  Harness h;
+  WorldGame g;
+  WorldArea* pond = add_place(h, "mare", g.game.get());
+  Gate* gate = dynamic_cast<Gate*>(pond->child_named("GateToForet"));
+  ASSERT_NE(gate, nullptr);
+  auto* label = dynamic_cast<WorldLabel*>(gate->child_named("Label"));
+  ASSERT_NE(label, nullptr);
+  // The gate stands at x 22.5 tiles of a 46-tile map: the box ends on the right edge.
+  EXPECT_EQ(gate->position.x + label->position.x + label->box.x, pond->bounds().end().x);
+  EXPECT_EQ(label->position.y, -gate->size_px.y / 2 - 46);
+}
+
 TEST(WorldAreaTest, GateWithoutLabelAndHouseMarkers) {
   Harness h;
   WorldGame g;
