@@ -15,7 +15,9 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the game and its generated assets; `make test` builds the rest.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tolvary tolvary_assets
 	@$(BUILD)/tolvary $(ARGS)
 
 # The account service for online play (switches through ARGS).

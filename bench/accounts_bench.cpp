@@ -1,15 +1,20 @@
 // The account service over loopback: PUT /save of a 100-creature save, latency of sequential
-// requests (p50, p99) and throughput of 16 concurrent clients. The service runs in-process on
-// a free port with a temporary database, with its real storage settings (WAL, full sync).
+// requests (p50, p99) and throughput of 16 concurrent clients, each beside its floor measured
+// in the same run (accounts_floor.h); and GET /me while 16 clients guess passwords. The
+// service runs in-process on a free port with a temporary database, with its real storage
+// settings (WAL, full sync) and its default threads.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include "accounts_floor.h"
 
 #include "accounts/account_server.h"
 #include "accounts/account_service.h"
@@ -27,13 +32,13 @@ using BenchClock = std::chrono::steady_clock;
 
 class BenchService {
  public:
-  BenchService() : hasher_(true) {
+  explicit BenchService(bool real_hash = false, LoginLimits limits = {}) : hasher_(!real_hash) {
     char pattern[] = "/tmp/tolvary-accounts-bench-XXXXXX";
     dir_ = ::mkdtemp(pattern) ? pattern : "/tmp";
     std::string error;
     store_ = SqliteStore::open(dir_ + "/accounts.sqlite3", error);
     if (!store_) return;
-    service_ = std::make_unique<AccountService>(*store_, hasher_);
+    service_ = std::make_unique<AccountService>(*store_, hasher_, AccountService::Clock{}, limits);
     AccountSettings settings;
     settings.port = 0;
     server_ = std::make_unique<AccountServer>(*service_, settings, [](const std::string&) {});
@@ -144,23 +149,27 @@ const Json& hundred_creature_save() {
   return save;
 }
 
-// PUTs `count` saves in a row on one account, each on the revision the last one gave.
-// Answers the duration of each request in ms; empty when a request failed.
-std::vector<double> put_saves(LoopbackClient& http, const std::string& token, int count) {
-  std::vector<double> ms;
-  ms.reserve(static_cast<size_t>(count));
-  int64_t revision = 0;
+// The PUT bodies of `count` saves in a row on one account, from revision `from` on.
+std::vector<std::string> put_bodies(int count, int64_t from) {
+  std::vector<std::string> bodies;
   for (int i = 0; i < count; ++i) {
-    const std::string body = compact_text(Json{{"op_id", "save-" + random_hex(24)},
-                                               {"base_revision", revision},
-                                               {"data", hundred_creature_save()}});
+    bodies.push_back(compact_text(Json{{"op_id", "save-" + random_hex(24)},
+                                       {"base_revision", from + i},
+                                       {"data", hundred_creature_save()}}));
+  }
+  return bodies;
+}
+
+// PUTs the bodies in a row; appends the duration of each request in ms. False when one failed.
+bool put_saves(LoopbackClient& http, const std::string& token,
+               const std::vector<std::string>& bodies, std::vector<double>& ms) {
+  for (const std::string& body : bodies) {
     const auto start = BenchClock::now();
     const LoopbackReply r = http.call("PUT", "/v1/save", body, token);
     ms.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - start).count());
-    if (r.status != 200) return {};
-    revision = read_int(r.data, "revision", revision + 1);
+    if (r.status != 200) return false;
   }
-  return ms;
+  return true;
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -169,24 +178,39 @@ double percentile(std::vector<double> values, double p) {
   return values[index];
 }
 
+// Sequential PUTs, the floor's and the service's taken in turns of 100 so that both see the
+// same load of a shared machine.
 void BM_AccountsPutSaveSequential(benchmark::State& state) {
+  constexpr int ROUNDS = 10;
+  constexpr int PER_ROUND = 100;
   BenchService& service = bench_service();
+  FloorServer floor;
   LoopbackClient http(service.port());
+  LoopbackClient floor_http(floor.port());
   const std::string token = service.new_token(http);
-  if (token.empty()) {
+  if (token.empty() || floor.port() == 0) {
     state.SkipWithError("service not started");
     return;
   }
+  const std::string floor_token = random_hex(16);
   std::vector<double> ms;
+  std::vector<double> floor_ms;
   for (auto _ : state) {
-    ms = put_saves(http, token, 1000);
-    if (ms.empty()) {
-      state.SkipWithError("a PUT /save failed");
-      return;
+    for (int round = 0; round < ROUNDS; ++round) {
+      const std::vector<std::string> bodies = put_bodies(PER_ROUND, int64_t{round} * PER_ROUND);
+      if (!put_saves(floor_http, floor_token, bodies, floor_ms) ||
+          !put_saves(http, token, bodies, ms)) {
+        state.SkipWithError("a PUT /save failed");
+        return;
+      }
     }
   }
   state.counters["p50_ms"] = percentile(ms, 0.50);
   state.counters["p99_ms"] = percentile(ms, 0.99);
+  state.counters["floor_p50_ms"] = percentile(floor_ms, 0.50);
+  state.counters["floor_p99_ms"] = percentile(floor_ms, 0.99);
+  // Goal: at most 1.3.
+  state.counters["p99_ratio"] = percentile(ms, 0.99) / percentile(floor_ms, 0.99);
   state.counters["save_kib"] =
       static_cast<double>(compact_text(hundred_creature_save()).size()) / 1024.0;
 }
@@ -195,43 +219,177 @@ BENCHMARK(BM_AccountsPutSaveSequential)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Saves per second of 16 clients at once, each PUTting in a row on its own account.
+double saves_per_second(uint16_t port, const std::vector<std::string>& tokens, int per_client) {
+  const size_t n = tokens.size();
+  std::vector<std::unique_ptr<LoopbackClient>> clients;
+  std::vector<std::vector<std::string>> bodies;
+  for (size_t i = 0; i < n; ++i) {
+    clients.push_back(std::make_unique<LoopbackClient>(port));
+    bodies.push_back(put_bodies(per_client, 0));
+  }
+  std::atomic<bool> failed{false};
+  std::vector<std::thread> threads;
+  const auto start = BenchClock::now();
+  for (size_t i = 0; i < n; ++i) {
+    threads.emplace_back([&, i] {
+      std::vector<double> ms;
+      if (!put_saves(*clients[i], tokens[i], bodies[i], ms)) failed = true;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  const double seconds = std::chrono::duration<double>(BenchClock::now() - start).count();
+  return failed ? 0.0 : static_cast<double>(n) * per_client / seconds;
+}
+
 void BM_AccountsPutSave16Clients(benchmark::State& state) {
   constexpr int CLIENTS = 16;
-  constexpr int PER_CLIENT = 100;
-  BenchService& service = bench_service();
-  std::vector<std::unique_ptr<LoopbackClient>> clients;
+  constexpr int PER_CLIENT = 50;
+  BenchService service;  // fresh accounts: every base revision starts at 0
+  FloorServer floor;
+  LoopbackClient http(service.port());
   std::vector<std::string> tokens;
+  std::vector<std::string> floor_tokens;
   for (int i = 0; i < CLIENTS; ++i) {
-    clients.push_back(std::make_unique<LoopbackClient>(service.port()));
-    tokens.push_back(service.new_token(*clients.back()));
-    if (tokens.back().empty()) {
+    tokens.push_back(service.new_token(http));
+    floor_tokens.push_back(random_hex(16));
+    if (tokens.back().empty() || floor.port() == 0) {
       state.SkipWithError("service not started");
       return;
     }
   }
-  double seconds = 0;
-  bool failed = false;
+  double rate = 0;
+  double floor_rate = 0;
   for (auto _ : state) {
-    std::vector<std::thread> threads;
-    std::vector<int> ok(CLIENTS, 0);
-    const auto start = BenchClock::now();
-    for (int i = 0; i < CLIENTS; ++i) {
-      threads.emplace_back([&, i] {
-        ok[static_cast<size_t>(i)] =
-            !put_saves(*clients[static_cast<size_t>(i)], tokens[static_cast<size_t>(i)], PER_CLIENT)
-                 .empty();
-      });
-    }
-    for (std::thread& t : threads) t.join();
-    seconds = std::chrono::duration<double>(BenchClock::now() - start).count();
-    failed = std::count(ok.begin(), ok.end(), 0) > 0;
+    floor_rate = saves_per_second(floor.port(), floor_tokens, PER_CLIENT);
+    rate = saves_per_second(service.port(), tokens, PER_CLIENT);
   }
-  if (failed) {
+  if (rate == 0 || floor_rate == 0) {
     state.SkipWithError("a PUT /save failed");
     return;
   }
-  state.counters["saves_per_s"] = static_cast<double>(CLIENTS * PER_CLIENT) / seconds;
+  state.counters["saves_per_s"] = rate;
+  state.counters["floor_saves_per_s"] = floor_rate;
+  // Goal: at least 1.5.
+  state.counters["ratio"] = rate / floor_rate;
 }
 BENCHMARK(BM_AccountsPutSave16Clients)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// GET /me for a second and a half, with a short pause between calls; appends each duration.
+bool poll_me(LoopbackClient& http, const std::string& token, std::vector<double>& ms) {
+  const auto until = BenchClock::now() + std::chrono::milliseconds(1500);
+  while (BenchClock::now() < until) {
+    const auto start = BenchClock::now();
+    if (http.call("GET", "/v1/me", "", token).status != 200) return false;
+    ms.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - start).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// GET /me of one player, alone and then while 16 clients guess passwords at full hashing cost
+// (no rate limit here, so that every guess is hashed): the guesses must not take the threads
+// that serve the others.
+void BM_AccountsMeDuringLoginFlood(benchmark::State& state) {
+  constexpr int GUESSERS = 16;
+  BenchService service(true, LoginLimits{1 << 30, 1 << 30, 900});
+  LoopbackClient http(service.port());
+  const std::string token = service.new_token(http);
+  if (token.empty()) {
+    state.SkipWithError("service not started");
+    return;
+  }
+  const auto poll = [&](std::vector<double>& ms) { return poll_me(http, token, ms); };
+  std::vector<double> quiet;
+  std::vector<double> flooded;
+  std::atomic<int> guesses{0};
+  double flood_seconds = 0;
+  for (auto _ : state) {
+    if (!poll(quiet)) {
+      state.SkipWithError("GET /me failed");
+      return;
+    }
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> guessers;
+    for (int g = 0; g < GUESSERS; ++g) {
+      guessers.emplace_back([&] {
+        LoopbackClient guesser(service.port());
+        while (!stop) {
+          const Json body = {{"email", "victime@exemple.fr"}, {"password", random_hex(12)}};
+          guesser.call_json("POST", "/v1/sessions", body);
+          ++guesses;
+        }
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the flood is on
+    const auto start = BenchClock::now();
+    const int before = guesses.load();
+    const bool ok = poll(flooded);
+    flood_seconds = std::chrono::duration<double>(BenchClock::now() - start).count();
+    state.counters["guesses_per_s"] = (guesses.load() - before) / flood_seconds;
+    stop = true;
+    for (std::thread& t : guessers) t.join();
+    if (!ok) {
+      state.SkipWithError("GET /me failed during the flood");
+      return;
+    }
+  }
+  state.counters["me_p50_ms"] = percentile(flooded, 0.50);
+  state.counters["me_p99_ms"] = percentile(flooded, 0.99);
+  state.counters["me_alone_p50_ms"] = percentile(quiet, 0.50);
+  state.counters["p50_ratio"] = percentile(flooded, 0.50) / percentile(quiet, 0.50);
+}
+BENCHMARK(BM_AccountsMeDuringLoginFlood)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// GET /me of one player, alone and then while 8 clients poll GET /me of an account whose save
+// is 4 MB: a poll reads the revision, never the save.
+void BM_AccountsMeBesideBigSavePolls(benchmark::State& state) {
+  constexpr int POLLERS = 8;
+  BenchService& service = bench_service();
+  LoopbackClient http(service.port());
+  const std::string token = service.new_token(http);
+  const std::string big_token = service.new_token(http);
+  Json big = hundred_creature_save();
+  big["padding"] = std::string(4 * 1024 * 1024 - 200 * 1024, 'x');
+  const LoopbackReply stored = http.call(
+      "PUT", "/v1/save", compact_text(Json{{"base_revision", 0}, {"data", big}}), big_token);
+  if (token.empty() || stored.status != 200) {
+    state.SkipWithError("service not started or the big save was refused");
+    return;
+  }
+  std::vector<double> quiet;
+  std::vector<double> busy;
+  for (auto _ : state) {
+    if (!poll_me(http, token, quiet)) {
+      state.SkipWithError("GET /me failed");
+      return;
+    }
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> pollers;
+    for (int p = 0; p < POLLERS; ++p) {
+      pollers.emplace_back([&] {
+        LoopbackClient poller(service.port());
+        while (!stop) poller.call("GET", "/v1/me", "", big_token);
+      });
+    }
+    const bool ok = poll_me(http, token, busy);
+    stop = true;
+    for (std::thread& t : pollers) t.join();
+    if (!ok) {
+      state.SkipWithError("GET /me failed beside the polls");
+      return;
+    }
+  }
+  state.counters["me_p50_ms"] = percentile(busy, 0.50);
+  state.counters["me_alone_p50_ms"] = percentile(quiet, 0.50);
+  state.counters["p50_ratio"] = percentile(busy, 0.50) / percentile(quiet, 0.50);
+}
+BENCHMARK(BM_AccountsMeBesideBigSavePolls)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

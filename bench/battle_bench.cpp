@@ -20,8 +20,8 @@ CreatureState member(const std::string& species, const std::string& nickname, in
   c.creature_uuid = nickname + "-uuid";
   c.life_stage = Stage::ADULT;
   c.experience = experience;
-  c.health = 80.0;
-  c.trust = 60.0;
+  c.need(Need::HEALTH) = 80.0;
+  c.need(Need::TRUST) = 60.0;
   return c;
 }
 

@@ -18,9 +18,9 @@ std::vector<CreatureState> household(const SpeciesData& species) {
   for (int i = 0; i < HOUSEHOLD; ++i) {
     CreatureState c = CreatureState::create(species, "local", T0 - (i % 200) * 3600.0, i % 7 != 0);
     c.last_simulated_utc = T0;
-    c.hunger = 10.0 + i % 90;
-    c.hygiene = 5.0 + (i * 7) % 95;
-    c.health = 30.0 + (i * 13) % 70;
+    c.need(Need::HUNGER) = 10.0 + i % 90;
+    c.need(Need::HYGIENE) = 5.0 + (i * 7) % 95;
+    c.need(Need::HEALTH) = 30.0 + (i * 13) % 70;
     c.is_sleeping = i % 3 == 0;
     c.sick = i % 11 == 0;
     if (i % 4 == 0) c.location = "refuge";

@@ -8,11 +8,16 @@
 #include "engine/display.h"
 #include "engine/main_loop.h"
 #include "engine/scene_tree.h"
+#include "game_switches.h"
 
 
 int main(int argc, char** argv) {
   using namespace tolvary;
   const Switches args = Switches::from_argv(argc, argv);
+  if (args.has("--help")) {
+    print_game_help(stdout);
+    return 0;
+  }
   if (args.has("--server")) {
     std::fputs("Le serveur de jeu n'est pas encore disponible.\n", stderr);
     return 1;

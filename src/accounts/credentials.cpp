@@ -131,13 +131,9 @@ bool is_visible_in_email(UChar32 c) {
 
 }  // namespace
 
-std::string legacy_email_form(const std::string& email) {
-  return to_lower_ascii(trim(email));
-}
-
 std::string normalise_email(const std::string& email) {
   // Text that is not UTF-8 keeps its bytes: is_valid_email() then refuses it.
-  if (utf8_sanitize(email) != email) return legacy_email_form(email);
+  if (utf8_sanitize(email) != email) return to_lower_ascii(trim(email));
   // Composed, then lowered in full Unicode (which may decompose), then composed again: "É",
   // "E" + U+0301 and "é" all give one account.
   icu::UnicodeString text = nfc(trim_unicode(icu::UnicodeString::fromUTF8(email)));

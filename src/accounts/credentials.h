@@ -52,8 +52,6 @@ std::string bearer_token(const std::string& header);
 // Trimmed of Unicode spaces, NFC, lower case in full Unicode ("ÉLÉA@…" and "éléa@…" are one
 // account). Text that is not UTF-8 is only trimmed and lowered in ASCII.
 std::string normalise_email(const std::string& email);
-// The form of e-mails stored before full normalisation: trimmed, ASCII lower case.
-std::string legacy_email_form(const std::string& email);
 // Valid UTF-8, something before the first "@", a "." after it with a character between, no
 // trailing "." and at most MAX_EMAIL_BYTES bytes; no space, control, format or other
 // character that shows nothing (a zero-width space would make a look-alike account).

@@ -168,6 +168,34 @@ TEST_F(AccountsTest, OlderE_mailsAreNormalisedWhenTheSchemaMoves) {
   EXPECT_FALSE(login("ce\xcc\x81line@exemple.fr", password).empty());
 }
 
+// A save is stored as compact text with its keys in order, whatever form it was sent in.
+TEST_F(AccountsTest, SavesAreStoredInOneFormWhateverTheirSending) {
+  const TestAccount a = new_account();
+  Json doc = save_document(2);
+  doc["real"] = 1.5;
+  doc["escaped"] = "ligne\n\"guillemets\" \xc3\xa9";
+  const std::string compact = compact_text(Json{{"base_revision", 0}, {"data", doc}});
+  const std::string spaced = "{\"op_id\": \"save-1\",\n\t\"data\": " + save_text(doc) +
+                             ", \"base_revision\": 1}";
+  const std::string escaped = "{\"base_revision\":2,\"data\":{\"z\":1.50,\"a\":\"\\u00e9\\/\"}}";
+  ASSERT_EQ(client().call("PUT", url("/save"), compact, a.token).status, 200);
+  EXPECT_EQ(sql_column(db_path_, "SELECT data FROM saves"), std::vector<std::string>{compact_text(doc)});
+  ASSERT_EQ(client().call("PUT", url("/save"), spaced, a.token).status, 200);
+  EXPECT_EQ(sql_column(db_path_, "SELECT data FROM saves"), std::vector<std::string>{compact_text(doc)});
+  ASSERT_EQ(client().call("PUT", url("/save"), escaped, a.token).status, 200);
+  EXPECT_EQ(sql_column(db_path_, "SELECT data FROM saves"),
+            std::vector<std::string>{"{\"a\":\"\xc3\xa9/\",\"z\":1.5}"});
+  // A repeated key is refused on either path, and nothing is stored.
+  for (const std::string& twice :
+       {std::string("{\"base_revision\":3,\"data\":{\"a\":1,\"a\":2}}"),
+        std::string("{\"base_revision\": 3, \"data\": {}, \"data\": {}}")}) {
+    const LoopbackReply r = client().call("PUT", url("/save"), twice, a.token);
+    EXPECT_EQ(r.status, 400) << twice;
+    EXPECT_EQ(read_text(r.data, "error"), "invalid_json");
+  }
+  EXPECT_EQ(get_save(a.token).data.value("revision", -1), 3);
+}
+
 TEST_F(AccountsTest, RefusesADatabaseOfANewerSchema) {
   new_account();
   stop_service();

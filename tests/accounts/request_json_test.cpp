@@ -1,6 +1,10 @@
 // Request bodies: the one-pass check of compact saves against the full reader and writer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "accounts/request_json.h"
 #include "base/random.h"
 #include "base/strings.h"
@@ -57,6 +61,29 @@ TEST(RequestJson, CompactScanAcceptsOnlyWhatTheWriterWouldWrite) {
   EXPECT_TRUE(scan_compact_object(nested(JSON_MAX_DEPTH), members));
   EXPECT_FALSE(scan_compact_object(nested(JSON_MAX_DEPTH + 1), members));
   EXPECT_FALSE(parse_body(nested(JSON_MAX_DEPTH + 1)));
+}
+
+// The save corpus of the fuzzer: each save, sent compact, is taken by the scan as it is.
+TEST(RequestJson, CorpusSavesSentCompactAreKeptAsSent) {
+  const std::filesystem::path dir =
+      std::filesystem::path(TOLVARY_SOURCE_TESTS) / "fuzz" / "corpus" / "save_decode";
+  int objects = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<Json> save = parse_body(text);
+    if (!save || !save->is_object()) continue;
+    ++objects;
+    std::vector<JsonMember> members;
+    const std::string body = compact_text(Json{{"base_revision", 0}, {"data", *save}});
+    ASSERT_TRUE(scan_compact_object(body, members)) << entry.path();
+    EXPECT_EQ(members.back().second, compact_text(*save)) << entry.path();
+    // As stored on disk (tabs), it takes the full reader, which gives the same text.
+    if (scan_compact_object(text, members)) {
+      EXPECT_EQ(compact_text(*save), text);
+    }
+  }
+  EXPECT_GT(objects, 3);
 }
 
 TEST(RequestJson, BodiesWithARepeatedKeyAreRefused) {

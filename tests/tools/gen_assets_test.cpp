@@ -394,4 +394,50 @@ TEST(GenAssetsSpecies, EverySpeciesFileGetsItsArt) {
   fs::remove_all(base);
 }
 
+// The opaque pixels of a 32 x 32 cell.
+std::vector<bool> mask(SDL_Surface* s, int x0, int y0) {
+  std::vector<bool> m(32 * 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) m[size_t(y * 32 + x)] = alpha(s, x0 + x, y0 + y) > 0;
+  return m;
+}
+
+// Share of the pixels covered by either silhouette that only one of them covers (0: the same
+// outline, 1: nothing in common).
+double silhouette_distance(const std::vector<bool>& a, const std::vector<bool>& b) {
+  int either = 0, one = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    either += a[i] || b[i];
+    one += a[i] != b[i];
+  }
+  return either ? double(one) / either : 0.0;
+}
+
+// Any two species must be told apart by their outline alone: the adult's first idle frame,
+// facing the viewer, as the pet home and the garden show it.
+TEST(GenAssetsSpecies, NoTwoSpeciesShareAnAdultSilhouette) {
+  constexpr double MIN_DISTANCE = 0.15;
+  const fs::path base = fs::temp_directory_path() / ("tolvary_gen_sil_" + random_hex(8));
+  const auto result = gen::generate_all(TOLVARY_RESOURCE_DIR, base.string(), TOLVARY_TEST_FONT);
+  ASSERT_TRUE(result.errors.empty());
+  std::vector<std::pair<std::string, std::vector<bool>>> masks;
+  for (const auto& e : fs::directory_iterator(fs::path(TOLVARY_RESOURCE_DIR) / "species")) {
+    auto doc = parse_json(slurp(e.path()));
+    ASSERT_TRUE(doc) << e.path();
+    const std::string id = read_text(*doc, "species_id"), kit = read_text(*doc, "pet_kit");
+    const std::string vost = read_text(*doc, "vost_kit");
+    Surface s = !kit.empty() ? load(base / "licensed/loomcrafts" / kit / (kit + "_adult_idle.png"))
+                             : load(base / "licensed/vostassets" / (vost + ".png"));
+    ASSERT_TRUE(s) << id;
+    masks.emplace_back(id, mask(s.get(), 0, kit.empty() ? 4 * 32 : 0));
+  }
+  ASSERT_EQ(masks.size(), 30u);
+  std::sort(masks.begin(), masks.end());
+  for (size_t i = 0; i < masks.size(); ++i)
+    for (size_t j = i + 1; j < masks.size(); ++j)
+      EXPECT_GE(silhouette_distance(masks[i].second, masks[j].second), MIN_DISTANCE)
+          << masks[i].first << " and " << masks[j].first << " have nearly the same outline";
+  fs::remove_all(base);
+}
+
 }  // namespace

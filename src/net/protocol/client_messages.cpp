@@ -22,9 +22,11 @@ void put_motion(Json& j, double x, double z, double ry, double s) {
 }
 
 double round_wire(double value, double per_unit) {
-  const double scaled = value * per_unit;
-  // Far beyond any position, scaling overflows; such a value has no fraction to round.
-  return std::isfinite(scaled) ? std::round(scaled) / per_unit : value;
+  // Past 2^40 a double's step is close to a hundredth: rounding there would move the value by
+  // a step on every write instead of settling, so such a value is written as it is.
+  constexpr double UNROUNDED = 1099511627776.0;
+  if (!(std::fabs(value) < UNROUNDED)) return value;
+  return std::round(value * per_unit) / per_unit;
 }
 
 Json HelloMsg::to_json() const {
@@ -63,7 +65,8 @@ bool MoveMsg::operator==(const MoveMsg& other) const {
 }
 
 MoveMsg MoveMsg::from_json(const Json& j) {
-  return {read_text(j, "loc"), read_real(j, "x", 0), read_real(j, "z", 0), read_real(j, "ry", 0),
+  return {read_text(j, "loc"), read_real(j, "x", 0, -MOVE_READ_LIMIT, MOVE_READ_LIMIT),
+          read_real(j, "z", 0, -MOVE_READ_LIMIT, MOVE_READ_LIMIT), read_real(j, "ry", 0),
           read_real(j, "s", 0)};
 }
 

@@ -88,7 +88,8 @@ struct MgScoreMsg {
 void put_motion(Json& j, double x, double z, double ry, double s);
 
 // Rounds half away from zero to whole 1/per_unit (100: hundredths), dividing last so that
-// the result is the double nearest to the decimal the wire shows.
+// the result is the double nearest to the decimal the wire shows. Values too large to hold
+// hundredths are left as they are, so that writing what was read changes nothing.
 double round_wire(double value, double per_unit);
 
 }  // namespace tolvary

@@ -39,6 +39,9 @@ constexpr size_t TOKEN_MAX_CHARS = 200;
 constexpr double WORLD_LIMIT = 40.0;
 constexpr double MAX_SPEED = 9.0;
 constexpr double SPEED_TOLERANCE = 2.0;
+// Positions read from a move are clamped to this, far beyond any place, so that they keep
+// their hundredths through every read and write.
+constexpr double MOVE_READ_LIMIT = 1e6;
 
 // Seconds between "players" snapshots, periodic save flushes and statistics lines.
 constexpr double SNAPSHOT_EVERY = 0.1;

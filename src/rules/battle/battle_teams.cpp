@@ -43,9 +43,9 @@ std::vector<Fighter> BattleEngine::team_fighters(const std::vector<CreatureState
     const SpeciesData* sp = catalog.by_id(c.species_id);
     if (!sp) continue;
     const int level = CreatureSim::level_for(c.experience, balance);
-    Fighter f = make_fighter(*sp, c.life_stage, c.trust, balance, c.nickname, level);
+    Fighter f = make_fighter(*sp, c.life_stage, c.need(Need::TRUST), balance, c.nickname, level);
     f.uuid = c.creature_uuid;
-    const double health = std::isnan(c.health) ? 0.0 : c.health / 100.0;
+    const double health = std::isnan(c.need(Need::HEALTH)) ? 0.0 : c.need(Need::HEALTH) / 100.0;
     const double share = std::min(std::max(health, balance.battle_min_hp_ratio), 1.0);
     const double hp = std::round(f.max_hp * share);
     f.hp =
@@ -66,7 +66,7 @@ std::unique_ptr<BattleEngine> BattleEngine::against_wild(
   const CreatureBalance& b = *e->balance;
   const int level = CreatureSim::level_for(creature.experience, b);
   e->solo_player_ =
-      make_fighter(*sp, creature.life_stage, creature.trust, b, creature.nickname, level);
+      make_fighter(*sp, creature.life_stage, creature.need(Need::TRUST), b, creature.nickname, level);
   e->solo_enemy_ = make_fighter(wild, creature.life_stage, 0.0, b, wild.display_name, level);
   return e;
 }

@@ -158,9 +158,9 @@ Json GameState::simulate_now() {
   SimulationReport report;
   if (const SpeciesData* sp = species_of(*lead)) {
     const bool was_sick = lead->sick;
-    const bool was_fed = lead->hunger >= risk;
+    const bool was_fed = lead->need(Need::HUNGER) >= risk;
     report = CreatureSim::simulate(*lead, *sp, bal, now, night, 1.0, 0.0);
-    if (was_fed && lead->hunger < risk && lead->life_stage != Stage::EGG) creature_hungry.emit(lead);
+    if (was_fed && lead->need(Need::HUNGER) < risk && lead->life_stage != Stage::EGG) creature_hungry.emit(lead);
     if (!was_sick && lead->sick) creature_fell_sick.emit(lead);
   } else {
     report.old_stage = report.new_stage = lead->life_stage;
@@ -177,7 +177,7 @@ Json GameState::simulate_now() {
     const SpeciesData* sp = species_of(*r);
     if (!sp) continue;
     const bool was_sick = r->sick;
-    const bool was_fed = r->hunger >= risk;
+    const bool was_fed = r->need(Need::HUNGER) >= risk;
     const bool member = in_team(r->creature_uuid);
     double boarding = 0.0;
     if (!member) {
@@ -186,7 +186,7 @@ Json GameState::simulate_now() {
     const SimulationReport rep =
         CreatureSim::simulate(*r, *sp, bal, now, night, _incubation_speed(*r), boarding);
     // Each listener may release the creature: stop telling about one that left.
-    if (member && r->life_stage != Stage::EGG && was_fed && r->hunger < risk) {
+    if (member && r->life_stage != Stage::EGG && was_fed && r->need(Need::HUNGER) < risk) {
       creature_hungry.emit(r);
     }
     if (!still_resident(r)) continue;

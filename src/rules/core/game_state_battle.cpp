@@ -31,7 +31,7 @@ std::string GameState::fight_block_reason(const CreatureState& creature) const {
   const char* name = creature.nickname.c_str();
   if (creature.life_stage == Stage::EGG) return strf("%s est encore dans son œuf.", name);
   if (creature.is_sleeping) return strf("%s dort.", name);
-  if (creature.energy < tables.balance->battle_min_energy) {
+  if (creature.need(Need::ENERGY) < tables.balance->battle_min_energy) {
     return strf("%s est trop fatigué pour combattre.", name);
   }
   if (creature.sick) return strf("%s est malade : soigne-le d'abord (remède).", name);

@@ -60,8 +60,8 @@ GameState::BreedResult GameState::breed(const std::string& uuid_a, const std::st
   const double floor = bal.floor_of("happiness");
   for (const CreaturePtr& parent : {a, b}) {
     parent->breeding_cooldown_utc = now + bal.breeding_cooldown_hours * 3600.0;
-    parent->set_need("happiness", std::max(parent->happiness - bal.breeding_happiness_cost,
-                                           std::min(parent->happiness, floor)));
+    parent->set_need("happiness", std::max(parent->need(Need::HAPPINESS) - bal.breeding_happiness_cost,
+                                           std::min(parent->need(Need::HAPPINESS), floor)));
   }
   residents.push_back(egg);
   if (hybrid) {

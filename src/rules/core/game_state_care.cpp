@@ -178,7 +178,7 @@ std::string GameState::rest_team() {
   for (const auto& m : team_members()) {
     if (m->life_stage == Stage::EGG) continue;
     m->set_need("energy", 100.0);
-    if (m->health < rest_health) m->set_need("health", rest_health);
+    if (m->need(Need::HEALTH) < rest_health) m->set_need("health", rest_health);
     m->is_sleeping = false;
   }
   save_game();

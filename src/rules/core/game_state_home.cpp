@@ -168,7 +168,7 @@ Json GameState::practice_trick(const std::string& uuid, const std::string& trick
   if (!c) return trick_answer(false, "Créature introuvable.", old_level, false);
   now = now_utc();
   last_trick_utc[uuid] = now;
-  c->set_need("happiness", c->happiness + defs.trick_happiness);
+  c->set_need("happiness", c->need(Need::HAPPINESS) + defs.trick_happiness);
 
   const int64_t goal = defs.trick_goal;
   const int64_t level = std::min(add_capped(old_level, 1), goal);

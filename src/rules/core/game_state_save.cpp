@@ -296,7 +296,10 @@ bool GameState::apply_server_companion(const Json& record) {
   if (!companion || !record.is_object()) return false;
   if (read_text(record, "creature_uuid") != companion->creature_uuid) return false;
   const CreatureState server = CreatureState::from_dict(record);
-  for (const auto need : NEEDS) companion->set_need(need, server.get_need(need));
+  for (size_t i = 0; i < NEEDS.size(); ++i) {
+    const Need n = static_cast<Need>(i);
+    companion->set_need(n, server.need(n));
+  }
   companion->life_stage = server.life_stage;
   companion->is_sleeping = server.is_sleeping;
   companion->experience = server.experience;

@@ -30,9 +30,12 @@ NeedDeltas deltas_of(const Json& obj, std::string_view skip = {}) {
 
 void read_nested(CreatureBalance& b, const Json& d) {
   if (const Json* v = object_at(d, "need_floors")) {
-    b.need_floors.clear();
-    for (const auto& [need, floor] : v->items()) {
-      if (floor.is_number()) b.need_floors[need] = to_real(floor, 0.0, 0.0, 100.0);
+    b.need_floors.fill(0.0);
+    for (const auto& [name, floor] : v->items()) {
+      Need need;
+      if (floor.is_number() && need_from_name(name, need)) {
+        b.need_floors[need_index(need)] = to_real(floor, 0.0, 0.0, 100.0);
+      }
     }
   }
   if (const Json* v = list_at(d, "zone_elements")) b.zone_elements = texts_of(*v);
@@ -93,8 +96,8 @@ void read_nested(CreatureBalance& b, const Json& d) {
 }  // namespace
 
 double CreatureBalance::floor_of(std::string_view need) const {
-  const auto it = need_floors.find(need);
-  return it == need_floors.end() ? 0.0 : it->second;
+  Need n;
+  return need_from_name(need, n) ? floor_of(n) : 0.0;
 }
 
 CreatureBalance CreatureBalance::from_dict(const Json& d) {

@@ -3,6 +3,7 @@
 // a field it leaves out (or gets wrong) keeps the default. Loaded once, shared read-only.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "base/json.h"
 #include "base/paths.h"
+#include "rules/creature/creature_state.h"
 #include "rules/creature/move_record.h"
 
 namespace tolvary {
@@ -38,8 +40,9 @@ struct CreatureBalance {
   double offline_cap_hours = 24.0;
   double offline_threshold_seconds = 120.0;
   // safety floors
-  std::map<std::string, double, std::less<>> need_floors = {
-      {"hunger", 10.0}, {"hygiene", 10.0}, {"happiness", 10.0}, {"energy", 5.0}, {"health", 30.0}};
+  // by Need (hunger, energy, hygiene, happiness, trust, health); read from a table by name,
+  // where a need not listed has the floor 0
+  std::array<double, NEED_COUNT> need_floors = {10.0, 5.0, 10.0, 10.0, 0.0, 30.0};
   // health
   double health_risk_threshold = 20.0;
   double health_loss_per_hour = 3.0;
@@ -138,7 +141,8 @@ struct CreatureBalance {
 
   bool operator==(const CreatureBalance&) const = default;
 
-  // The need's floor; 0.0 for a need not listed.
+  double floor_of(Need need) const { return need_floors[need_index(need)]; }
+  // By name: 0.0 for a need not listed, or a name that is no need.
   double floor_of(std::string_view need) const;
 
   // Tolerant reading: every field missing or of the wrong shape keeps its default.

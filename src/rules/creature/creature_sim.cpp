@@ -11,61 +11,76 @@ namespace {
 
 constexpr double HOUR_S = 3600.0;
 
+constexpr Need HUNGER = Need::HUNGER;
+constexpr Need ENERGY = Need::ENERGY;
+constexpr Need HYGIENE = Need::HYGIENE;
+constexpr Need HAPPINESS = Need::HAPPINESS;
+constexpr Need HEALTH = Need::HEALTH;
+
+// What an hour of needs reads from the tables, looked up once per simulation.
+struct HourRates {
+  std::array<double, NEED_COUNT> decay{};
+  const std::array<double, NEED_COUNT>& floors;
+};
+
 // A need at or below its floor neither falls nor rises; one above it falls no lower than it.
-void fall_to_floor(CreatureState& c, const CreatureBalance& b, std::string_view need,
-                   double amount) {
-  const double value = c.get_need(need);
-  const double floor = b.floor_of(need);
+void fall_to_floor(CreatureState& c, const HourRates& r, Need need, double amount) {
+  const double value = c.need(need);
+  const double floor = r.floors[need_index(need)];
   if (value <= floor) return;
   c.set_need(need, std::max(floor, value - amount));
 }
 
-void needs_step(CreatureState& c, const SpeciesData& s, const CreatureBalance& b, double h,
-                bool resting) {
-  const bool at_risk = c.hunger < b.health_risk_threshold || c.hygiene < b.health_risk_threshold;
-  for (const auto need : DECAYING_NEEDS) fall_to_floor(c, b, need, s.decay_per_hour(need) * h);
+void needs_step(CreatureState& c, const SpeciesData& s, const CreatureBalance& b,
+                const HourRates& r, double h, bool resting) {
+  const bool at_risk =
+      c.need(HUNGER) < b.health_risk_threshold || c.need(HYGIENE) < b.health_risk_threshold;
+  for (const Need need : DECAYING) fall_to_floor(c, r, need, r.decay[need_index(need)] * h);
   if (resting) {
     const double mult = c.location == "refuge" ? b.refuge_rest_multiplier : 1.0;
-    c.set_need("energy", c.energy + s.energy_recovery_per_hour * h * mult);
+    c.set_need(ENERGY, c.need(ENERGY) + s.energy_recovery_per_hour * h * mult);
   } else {
-    fall_to_floor(c, b, "energy", s.decay_per_hour("energy") * h);
+    fall_to_floor(c, r, ENERGY, r.decay[need_index(ENERGY)] * h);
   }
   if (at_risk) {
-    fall_to_floor(c, b, "health", b.health_loss_per_hour * h);
+    fall_to_floor(c, r, HEALTH, b.health_loss_per_hour * h);
   } else {
-    c.set_need("health", c.health + b.health_regen_per_hour * h);
+    c.set_need(HEALTH, c.need(HEALTH) + b.health_regen_per_hour * h);
   }
-  if (c.health < b.sick_below_health) {
+  if (c.need(HEALTH) < b.sick_below_health) {
     c.sick = true;
-  } else if (c.sick && c.health >= b.cure_above_health) {
+  } else if (c.sick && c.need(HEALTH) >= b.cure_above_health) {
     c.sick = false;
   }
-  if (c.sick) fall_to_floor(c, b, "happiness", b.sick_happiness_decay * h);
-  if (c.sick && c.hunger < b.health_risk_threshold) {
+  if (c.sick) fall_to_floor(c, r, HAPPINESS, b.sick_happiness_decay * h);
+  if (c.sick && c.need(HUNGER) < b.health_risk_threshold) {
     c.neglect_hours += h;
   } else {
     c.neglect_hours = std::max(0.0, c.neglect_hours - b.neglect_recovery_per_hour * h);
   }
 }
 
-// The refuge's care: the needs below the level climb towards it; nothing decays.
-void boarding_step(CreatureState& c, const CreatureBalance& b, double h, double level) {
-  static constexpr std::string_view BOARDED[] = {"hunger", "hygiene", "happiness", "energy",
-                                                 "health"};
-  for (const auto need : BOARDED) {
-    const double value = c.get_need(need);
+// The refuge's care: the needs below the level climb towards it; nothing decays. Answers
+// whether every boarded need has reached the level, after which further steps change nothing.
+bool boarding_step(CreatureState& c, const CreatureBalance& b, double h, double level) {
+  static constexpr Need BOARDED[] = {HUNGER, HYGIENE, HAPPINESS, ENERGY, HEALTH};
+  bool settled = true;
+  for (const Need need : BOARDED) {
+    const double value = c.need(need);
     if (value < level) {
       c.set_need(need, std::min(level, value + b.boarding_recovery_per_hour * h));
+      settled = settled && !(c.need(need) < level);
     }
   }
-  if (c.health >= b.cure_above_health) c.sick = false;
+  if (c.need(HEALTH) >= b.cure_above_health) c.sick = false;
   c.neglect_hours = 0.0;
+  return settled;
 }
 
 void sleep_rule(CreatureState& c, const CreatureBalance& b, bool is_night) {
   if (c.is_sleeping) {
-    if (!is_night && c.energy >= b.wake_above_energy) c.is_sleeping = false;
-  } else if (c.energy <= (is_night ? b.night_sleep_below_energy : b.sleep_below_energy)) {
+    if (!is_night && c.need(ENERGY) >= b.wake_above_energy) c.is_sleeping = false;
+  } else if (c.need(ENERGY) <= (is_night ? b.night_sleep_below_energy : b.sleep_below_energy)) {
     c.is_sleeping = true;
   }
 }
@@ -128,12 +143,14 @@ SimulationReport CreatureSim::simulate(CreatureState& creature, const SpeciesDat
     creature.birth_utc += elapsed * (1.0 - std::clamp(incubation_speed, 0.0, 1.0));
   }
   if (!egg) {
+    HourRates rates{{}, balance.need_floors};
+    if (!(boarding > 0)) rates.decay = species.decay_by_need();
     for (double left = hours; left > 0;) {
       const double h = std::min(1.0, left);
       if (boarding > 0) {
-        boarding_step(creature, balance, h, boarding);
+        if (boarding_step(creature, balance, h, boarding)) break;
       } else {
-        needs_step(creature, species, balance, h, offline || creature.is_sleeping);
+        needs_step(creature, species, balance, rates, h, offline || creature.is_sleeping);
       }
       left -= h;
     }
@@ -152,7 +169,7 @@ SimulationReport CreatureSim::simulate(CreatureState& creature, const SpeciesDat
     }
     creature.life_stage = now_stage;
     if (now_stage != Stage::EGG && creature.is_sleeping &&
-        creature.energy > balance.sleep_below_energy) {
+        creature.need(ENERGY) > balance.sleep_below_energy) {
       creature.is_sleeping = false;
     }
   }
@@ -168,10 +185,10 @@ bool CreatureSim::should_flee(const CreatureState& creature, const CreatureBalan
 
 std::string CreatureSim::apply_remedy(CreatureState& creature, const CreatureBalance& balance) {
   if (creature.life_stage == Stage::EGG) return "Un œuf n'a pas besoin de remède.";
-  if (!creature.sick && creature.health >= 100.0) {
+  if (!creature.sick && creature.need(HEALTH) >= 100.0) {
     return strf("%s est en pleine forme.", creature.nickname.c_str());
   }
-  creature.set_need("health", creature.health + balance.remedy_health);
+  creature.set_need(HEALTH, creature.need(HEALTH) + balance.remedy_health);
   creature.sick = false;
   creature.neglect_hours = 0.0;
   return "";
@@ -196,7 +213,7 @@ std::string CreatureSim::action_block_reason(const CreatureState& creature, std:
   if (action == "play" && creature.is_sleeping) {
     return strf("%s dort. Laisse-le se reposer.", name);
   }
-  if (action == "play" && creature.energy < PLAY_MIN_ENERGY) {
+  if (action == "play" && creature.need(ENERGY) < PLAY_MIN_ENERGY) {
     return strf("%s est trop fatigué pour jouer.", name);
   }
   return "";

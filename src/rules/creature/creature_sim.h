@@ -16,8 +16,7 @@
 namespace tolvary {
 
 // The needs that always fall with time.
-inline constexpr std::array<std::string_view, 3> DECAYING_NEEDS = {"hunger", "hygiene",
-                                                                   "happiness"};
+inline constexpr std::array<Need, 3> DECAYING = {Need::HUNGER, Need::HYGIENE, Need::HAPPINESS};
 
 // What one simulation did.
 struct SimulationReport {

@@ -18,18 +18,6 @@ int read_int32(const Json& obj, std::string_view key, int def) {
   return static_cast<int>(read_int(obj, key, def, I32_LO, I32_HI));
 }
 
-// Needs by name; nullptr for a name that is not a need.
-template <typename Self>
-auto need_slot(Self& self, std::string_view name) -> decltype(&self.health) {
-  if (name == "hunger") return &self.hunger;
-  if (name == "energy") return &self.energy;
-  if (name == "hygiene") return &self.hygiene;
-  if (name == "happiness") return &self.happiness;
-  if (name == "trust") return &self.trust;
-  if (name == "health") return &self.health;
-  return nullptr;
-}
-
 // "ancestors" maps uuid -> generation distance: text keys, integer values; entries whose value
 // is no number are dropped.
 void rebuild_ancestors(Json& birth_record) {
@@ -44,6 +32,16 @@ void rebuild_ancestors(Json& birth_record) {
 }
 
 }  // namespace
+
+bool need_from_name(std::string_view name, Need& out) {
+  for (size_t i = 0; i < NEEDS.size(); ++i) {
+    if (NEEDS[i] == name) {
+      out = static_cast<Need>(i);
+      return true;
+    }
+  }
+  return false;
+}
 
 Stage stage_from_int(int64_t value) {
   return static_cast<Stage>(std::clamp<int64_t>(value, 0, STAGE_COUNT - 1));
@@ -75,15 +73,18 @@ std::string CreatureState::new_uuid() {
   return uuid_v4();
 }
 
+void CreatureState::set_need(Need n, double value) {
+  if (std::isnan(value)) return;
+  need(n) = std::clamp(value, 0.0, 100.0);
+}
+
 double CreatureState::get_need(std::string_view name) const {
-  const double* slot = need_slot(*this, name);
-  return slot ? *slot : 0.0;
+  Need n;
+  return need_from_name(name, n) ? need(n) : 0.0;
 }
 
 void CreatureState::set_need(std::string_view name, double value) {
-  double* slot = need_slot(*this, name);
-  if (!slot || std::isnan(value)) return;
-  *slot = std::clamp(value, 0.0, 100.0);
+  if (Need n; need_from_name(name, n)) set_need(n, value);
 }
 
 std::string_view CreatureState::stage_name() const {
@@ -112,12 +113,12 @@ Json CreatureState::to_dict() const {
               {"parent_a_uuid", parent_a_uuid},
               {"parent_b_uuid", parent_b_uuid},
               {"generation", generation},
-              {"health", health},
-              {"hunger", hunger},
-              {"energy", energy},
-              {"hygiene", hygiene},
-              {"happiness", happiness},
-              {"trust", trust},
+              {"health", need(Need::HEALTH)},
+              {"hunger", need(Need::HUNGER)},
+              {"energy", need(Need::ENERGY)},
+              {"hygiene", need(Need::HYGIENE)},
+              {"happiness", need(Need::HAPPINESS)},
+              {"trust", need(Need::TRUST)},
               {"experience", experience},
               {"learned_skills", learned_skills},
               {"personality", personality},
@@ -147,7 +148,10 @@ CreatureState CreatureState::from_dict(const Json& record) {
   c.parent_a_uuid = read_text(r, "parent_a_uuid", c.parent_a_uuid);
   c.parent_b_uuid = read_text(r, "parent_b_uuid", c.parent_b_uuid);
   c.generation = read_int32(r, "generation", c.generation);
-  for (const auto need : NEEDS) c.set_need(need, read_real(r, need, c.get_need(need)));
+  for (size_t i = 0; i < NEEDS.size(); ++i) {
+    const Need n = static_cast<Need>(i);
+    c.set_need(n, read_real(r, NEEDS[i], c.need(n)));
+  }
   c.experience = read_int32(r, "experience", c.experience);
   for (const auto& skill : read_list(r, "learned_skills")) {
     if (skill.is_string() || skill.is_number() || skill.is_boolean()) {

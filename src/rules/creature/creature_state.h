@@ -24,9 +24,22 @@ inline constexpr int STAGE_COUNT = 5;
 inline constexpr std::array<std::string_view, STAGE_COUNT> STAGE_NAMES = {"Œuf", "Bébé", "Juvénile",
                                                                           "Adolescent", "Adulte"};
 
-// The six needs, each a real on 0..100 where more is better ("hunger" is fullness).
-inline constexpr std::array<std::string_view, 6> NEEDS = {"hunger",    "energy", "hygiene",
-                                                          "happiness", "trust",  "health"};
+// The six needs, each a real on 0..100 where more is better ("hunger" is fullness). The rules
+// use them by index; their names appear only in records and texts.
+enum class Need : int { HUNGER = 0, ENERGY = 1, HYGIENE = 2, HAPPINESS = 3, TRUST = 4, HEALTH = 5 };
+inline constexpr int NEED_COUNT = 6;
+// Names in Need order.
+inline constexpr std::array<std::string_view, NEED_COUNT> NEEDS = {
+    "hunger", "energy", "hygiene", "happiness", "trust", "health"};
+
+inline constexpr size_t need_index(Need need) {
+  return static_cast<size_t>(need);
+}
+inline constexpr std::string_view need_name(Need need) {
+  return NEEDS[need_index(need)];
+}
+// The need of that name; false for a name that is not one of NEEDS.
+bool need_from_name(std::string_view name, Need& out);
 
 // Version of the record layout; written in every record, never read.
 inline constexpr int SCHEMA_VERSION = 1;
@@ -58,12 +71,8 @@ struct CreatureState {
   std::string parent_a_uuid;
   std::string parent_b_uuid;
   int generation = 0;
-  double health = 100.0;
-  double hunger = 80.0;
-  double energy = 80.0;
-  double hygiene = 80.0;
-  double happiness = 80.0;
-  double trust = 20.0;
+  // By Need: hunger, energy, hygiene, happiness 80; trust 20; health 100.
+  std::array<double, NEED_COUNT> needs = {80.0, 80.0, 80.0, 80.0, 20.0, 100.0};
   int experience = 0;
   std::vector<std::string> learned_skills;
   Json personality = Json::object();
@@ -82,9 +91,15 @@ struct CreatureState {
   // A new version-4 uuid from the cryptographic source.
   static std::string new_uuid();
 
-  // The named need's value; 0.0 for a name that is not one of NEEDS.
+  // The need's value as stored (a plain assignment through need() is not clamped).
+  double need(Need n) const { return needs[need_index(n)]; }
+  double& need(Need n) { return needs[need_index(n)]; }
+  // Stores the value clamped to 0..100; a NaN value changes nothing.
+  void set_need(Need n, double value);
+
+  // By name, for records, tables and texts: 0.0 for a name that is not one of NEEDS, and an
+  // unknown name changes nothing.
   double get_need(std::string_view name) const;
-  // Stores the value clamped to 0..100; an unknown name or a NaN value changes nothing.
   void set_need(std::string_view name, double value);
 
   std::string_view stage_name() const;

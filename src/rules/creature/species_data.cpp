@@ -55,6 +55,18 @@ double SpeciesData::decay_per_hour(std::string_view need) const {
   return 0.0;
 }
 
+std::array<double, NEED_COUNT> SpeciesData::decay_by_need() const {
+  std::array<double, NEED_COUNT> out{};
+  std::array<bool, NEED_COUNT> seen{};
+  for (const auto& [name, rate] : needs_decay_per_hour) {
+    Need n;
+    if (!need_from_name(name, n) || seen[need_index(n)]) continue;
+    seen[need_index(n)] = true;
+    out[need_index(n)] = rate;
+  }
+  return out;
+}
+
 int SpeciesData::evolution_form(Stage stage) {
   const int i = stage_index(stage);
   if (i <= stage_index(Stage::BABY)) return 0;

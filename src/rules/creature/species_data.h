@@ -87,6 +87,8 @@ struct SpeciesData {
   double stage_scale(Stage stage) const;
   // Hourly loss of a need; 0.0 when the species lists none.
   double decay_per_hour(std::string_view need) const;
+  // Every need's hourly loss by Need (the first entry of a name counts, as above).
+  std::array<double, NEED_COUNT> decay_by_need() const;
   // 0 for EGG and BABY, 1 for JUVENILE and ADOLESCENT, 2 for ADULT.
   static int evolution_form(Stage stage);
   // "egg", "baby", "teen" or "adult": the stage word of pet strips.

@@ -65,9 +65,9 @@ std::string Breeding::block_reason(const CreatureState* a, const CreatureState* 
   for (const CreatureState* c : {a, b}) {
     const char* name = c->nickname.c_str();
     if (c->life_stage != Stage::ADULT) return strf("%s n'est pas encore adulte.", name);
-    if (c->health < balance.breeding_min_health) return strf("%s doit être en meilleure santé.", name);
-    if (c->happiness < balance.breeding_min_happiness) return strf("%s n'est pas assez heureux.", name);
-    if (c->trust < balance.breeding_min_trust) {
+    if (c->need(Need::HEALTH) < balance.breeding_min_health) return strf("%s doit être en meilleure santé.", name);
+    if (c->need(Need::HAPPINESS) < balance.breeding_min_happiness) return strf("%s n'est pas assez heureux.", name);
+    if (c->need(Need::TRUST) < balance.breeding_min_trust) {
       return strf("%s ne te fait pas encore assez confiance.", name);
     }
     if (now_utc < c->breeding_cooldown_utc) {

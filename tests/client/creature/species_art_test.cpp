@@ -11,7 +11,7 @@
 using namespace tolvary;
 
 // Every packaged species shows generated art at every stage; the frame is kept as
-// creature_stages.png beside the test for people to look at.
+// creature_stages.png in the tests' build folder for people to look at.
 TEST(SpeciesArt, EverySpeciesAtEveryStage) {
   auto catalog = SpeciesCatalog::load();
   ASSERT_EQ(catalog->ALL.size(), 30u);
@@ -49,5 +49,5 @@ TEST(SpeciesArt, EverySpeciesAtEveryStage) {
   auto display = Display::open({.headless = true});
   ASSERT_TRUE(display);
   display->render(tree, Color(0.2f, 0.15f, 0.3f));
-  EXPECT_EQ(display->save_screenshot("creature_stages.png"), "");
+  EXPECT_EQ(display->save_screenshot(std::string(TOLVARY_TEST_OUTPUT) + "/creature_stages.png"), "");
 }

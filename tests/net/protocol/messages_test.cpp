@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "net/protocol/limits.h"
 #include "net/protocol/wire.h"
 
 using namespace tolvary;
@@ -137,6 +139,28 @@ TEST(Messages, RoomStatesRoundTrip) {
   // Keys of another state stay off the wire.
   const Json score = PvpMsg{.id = 5, .state = "ready", .partner = "x", .turn = 3}.to_json();
   EXPECT_EQ(score, Json({{"t", "pvp"}, {"id", 5}, {"state", "ready"}}));
+}
+
+// What the server reads from a move, written and read again, is the same move: positions
+// are bounded on read and no field drifts by a hundredth per round trip, however large.
+TEST(Messages, MoveRoundTripIsStable) {
+  const char* frames[] = {
+      R"({"t":"move","loc":"mare","x":40000000000000.01,"z":-5e13,"ry":1.5,"s":2})",
+      R"({"t":"move","x":1e300,"z":-1e300,"ry":0,"s":0})",
+      R"({"t":"move","x":0,"z":0,"ry":70368744177664.37,"s":-45035996273704.9})",
+      R"({"t":"move","x":999999.995,"z":-0.005,"ry":1e200,"s":1e308})",
+  };
+  for (const char* frame : frames) {
+    const ClientMessage first = read_client_message(frame);
+    ASSERT_TRUE(std::holds_alternative<MoveMsg>(first)) << frame;
+    const MoveMsg& m = std::get<MoveMsg>(first);
+    EXPECT_LE(std::fabs(m.x), MOVE_READ_LIMIT) << frame;
+    EXPECT_LE(std::fabs(m.z), MOVE_READ_LIMIT) << frame;
+    const std::string once = write_message(m);
+    const ClientMessage second = read_client_message(once);
+    ASSERT_TRUE(std::holds_alternative<MoveMsg>(second)) << once;
+    EXPECT_EQ(write_message(std::get<MoveMsg>(second)), once) << frame;
+  }
 }
 
 TEST(Messages, WireFormsOfKeyFields) {

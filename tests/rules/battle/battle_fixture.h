@@ -74,8 +74,8 @@ inline CreatureState battle_creature(const std::string& species, const std::stri
   c.nickname = nickname;
   c.creature_uuid = uuid;
   c.life_stage = Stage::ADULT;
-  c.health = 100.0;
-  c.trust = 40.0;
+  c.need(Need::HEALTH) = 100.0;
+  c.need(Need::TRUST) = 40.0;
   return c;
 }
 

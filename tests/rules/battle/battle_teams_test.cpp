@@ -107,7 +107,7 @@ TEST(BattleFactories, TeamFightersEnterByHealth) {
   const Case cases[] = {{100.0, 52}, {99.0, 51}, {50.0, 26}, {35.0, 18}, {10.0, 18}, {0.0, 18}};
   for (const auto& c : cases) {
     auto creature = battle_creature("braisou", "Braise", "u");
-    creature.health = c.health;
+    creature.need(Need::HEALTH) = c.health;
     creature.experience = 15;
     const auto f = BattleEngine::team_fighters({creature}, *t.catalog, *t.balance);
     ASSERT_EQ(f.size(), 1u);
@@ -120,7 +120,7 @@ TEST(BattleFactories, TeamFightersEnterByHealth) {
   tiny.base_hp = 1;
   SpeciesCatalog cat({tiny});
   auto crumb = battle_creature("miette", "Miette", "m");
-  crumb.health = 0.0;
+  crumb.need(Need::HEALTH) = 0.0;
   EXPECT_EQ(BattleEngine::team_fighters({crumb}, cat, *t.balance)[0].hp, 1);
 }
 

@@ -53,7 +53,7 @@ TEST(GameStateBattle, FightBlockReasons) {
       {[](CreatureState&) {}, ""},
       {[](CreatureState& c) { c.life_stage = Stage::EGG; }, "Lumi est encore dans son œuf."},
       {[](CreatureState& c) { c.is_sleeping = true; }, "Lumi dort."},
-      {[](CreatureState& c) { c.energy = 19.9; }, "Lumi est trop fatigué pour combattre."},
+      {[](CreatureState& c) { c.need(Need::ENERGY) = 19.9; }, "Lumi est trop fatigué pour combattre."},
       {[](CreatureState& c) { c.sick = true; }, "Lumi est malade : soigne-le d'abord (remède)."},
       // the first that applies wins
       {[](CreatureState& c) {
@@ -83,7 +83,7 @@ TEST(GameStateBattle, TeamBattlesNeedOneMemberAbleToFight) {
   EXPECT_EQ(f.game->battle_block_reason(), "Lumi dort.");
   EXPECT_EQ(f.game->team_battle_block_reason(), "");
   EXPECT_EQ(f.game->fighters(), std::vector<CreaturePtr>{a});
-  a->energy = 5.0;
+  a->need(Need::ENERGY) = 5.0;
   EXPECT_EQ(f.game->team_battle_block_reason(), "Lumi dort.");
   f.game->companion->is_sleeping = false;
   EXPECT_EQ(f.game->fighters(), std::vector<CreaturePtr>{f.game->companion});
@@ -93,22 +93,22 @@ TEST(GameStateBattle, OutcomeChangesNeedsAndExperienceOfEachParticipant) {
   BattleGame f;
   auto a = f.member("Aqua");
   auto idle = f.member("Repos");
-  f.game->companion->energy = 8.0;  // -10 stops at the energy floor of 5
-  a->energy = 3.0;                  // already below the floor: the loss leaves it there
-  a->happiness = 50.0;
-  f.game->companion->trust = 99.0;  // +3 stops at 100
+  f.game->companion->need(Need::ENERGY) = 8.0;  // -10 stops at the energy floor of 5
+  a->need(Need::ENERGY) = 3.0;                  // already below the floor: the loss leaves it there
+  a->need(Need::HAPPINESS) = 50.0;
+  f.game->companion->need(Need::TRUST) = 99.0;  // +3 stops at 100
   const int64_t saves = f.game->saves_done;
   int changed = 0;
   f.game->companion_changed.connect([&] { ++changed; });
   f.game->apply_battle_outcome("victory",
                                {f.game->companion->creature_uuid, "inconnu", a->creature_uuid},
                                {a->creature_uuid});
-  EXPECT_EQ(f.game->companion->energy, 5.0);
-  EXPECT_EQ(f.game->companion->trust, 100.0);
+  EXPECT_EQ(f.game->companion->need(Need::ENERGY), 5.0);
+  EXPECT_EQ(f.game->companion->need(Need::TRUST), 100.0);
   EXPECT_EQ(f.game->companion->experience, 20);
   // Fainted: the "defeat" effects although the side won.
-  EXPECT_EQ(a->energy, 3.0);
-  EXPECT_EQ(a->happiness, 45.0);
+  EXPECT_EQ(a->need(Need::ENERGY), 3.0);
+  EXPECT_EQ(a->need(Need::HAPPINESS), 45.0);
   EXPECT_EQ(a->experience, 5);
   EXPECT_EQ(idle->experience, 0);  // not a participant
   EXPECT_EQ(changed, 1);
@@ -118,7 +118,7 @@ TEST(GameStateBattle, OutcomeChangesNeedsAndExperienceOfEachParticipant) {
 
   // No participants given: the companion alone; an outcome without effects still announces.
   f.game->apply_battle_outcome("fled");
-  EXPECT_EQ(f.game->companion->energy, 5.0);
+  EXPECT_EQ(f.game->companion->need(Need::ENERGY), 5.0);
   f.game->apply_battle_outcome("abandon");
   EXPECT_EQ(changed, 3);
   EXPECT_EQ(f.game->saves_done, saves + 3);

@@ -19,7 +19,7 @@ struct BreedFixture : GameFixture {
     auto c = add_resident();
     c->nickname = name;
     c->life_stage = Stage::ADULT;
-    c->health = c->happiness = c->trust = 100.0;
+    c->need(Need::HEALTH) = c->need(Need::HAPPINESS) = c->need(Need::TRUST) = 100.0;
     c->genome = Genetics::random_genome(game->tables.species->by_id("bulle"), hash_text(name));
     return c;
   }
@@ -42,7 +42,7 @@ TEST(Breed, ValidPairLaysOneEggIdempotently) {
   EXPECT_EQ(order, (std::vector<std::string>{"egg", "changed"}));
   EXPECT_EQ(egg.life_stage, Stage::EGG);
   EXPECT_EQ(egg.generation, 3);
-  EXPECT_EQ(egg.trust, 60.0);
+  EXPECT_EQ(egg.need(Need::TRUST), 60.0);
   EXPECT_EQ(egg.nickname, "Bulle n°3");  // two bulles already live here
   EXPECT_DOUBLE_EQ(egg.egg_laid_utc, f.t);
   EXPECT_DOUBLE_EQ(egg.birth_utc, f.t + 2 * 3600.0);
@@ -53,7 +53,7 @@ TEST(Breed, ValidPairLaysOneEggIdempotently) {
   EXPECT_FALSE(has_key(egg.birth_record, "hybrid_of"));
   EXPECT_TRUE(Genetics::is_valid(egg.genome));
   EXPECT_DOUBLE_EQ(a->breeding_cooldown_utc, f.t + 24 * 3600.0);
-  EXPECT_EQ(a->happiness, 95.0);
+  EXPECT_EQ(a->need(Need::HAPPINESS), 95.0);
   ASSERT_EQ(f.game->breeding_log.size(), 1u);
 
   // The same operation id answers the same egg and changes nothing.
@@ -76,10 +76,10 @@ TEST(Breed, HappinessNeverBelowItsFloor) {
   BreedFixture f;
   auto a = f.adult("Aube");
   auto b = f.adult("Brume");
-  a->happiness = 50.0;
+  a->need(Need::HAPPINESS) = 50.0;
   f.balance->breeding_happiness_cost = 45.0;
   ASSERT_TRUE(f.game->breed(a->creature_uuid, b->creature_uuid, "op").ok);
-  EXPECT_EQ(a->happiness, 10.0);
+  EXPECT_EQ(a->need(Need::HAPPINESS), 10.0);
 }
 
 TEST(Breed, HybridDiscoversItsSpeciesAndCarriesItsOrigin) {
@@ -87,7 +87,7 @@ TEST(Breed, HybridDiscoversItsSpeciesAndCarriesItsOrigin) {
   auto a = f.adult("Aube");
   auto lead = f.game->companion;
   lead->life_stage = Stage::ADULT;
-  lead->health = lead->happiness = lead->trust = 100.0;
+  lead->need(Need::HEALTH) = lead->need(Need::HAPPINESS) = lead->need(Need::TRUST) = 100.0;
   f.game->discovered_species.clear();
   const auto r = f.game->breed(a->creature_uuid, lead->creature_uuid, "op-h", 42);
   ASSERT_TRUE(r.ok) << r.reason;

@@ -30,8 +30,8 @@ struct CareFixture : GameFixture {
 TEST(Care, CooldownPerCreatureAndActionOnlyAfterSuccess) {
   CareFixture f;
   auto& lead = *f.game->companion;
-  lead.hunger = 50.0;
-  lead.hygiene = 50.0;
+  lead.need(Need::HUNGER) = 50.0;
+  lead.need(Need::HYGIENE) = 50.0;
   ASSERT_TRUE(f.game->perform_action("feed"));
   EXPECT_EQ(f.results.back().message, "Lumeli se régale !");
   f.t += 3.0;
@@ -56,16 +56,16 @@ TEST(Care, CoinsOnlyBelowTheThresholdWithinTheDailyCap) {
   CareFixture f;
   auto& lead = *f.game->companion;
   const int64_t start = f.game->coins();
-  lead.hunger = 95.0;  // not below 90: no coins
+  lead.need(Need::HUNGER) = 95.0;  // not below 90: no coins
   ASSERT_TRUE(f.game->perform_action("feed"));
   EXPECT_EQ(f.game->coins(), start);
-  lead.hunger = 50.0;
+  lead.need(Need::HUNGER) = 50.0;
   f.t += 5.0;
   ASSERT_TRUE(f.game->perform_action("feed"));
   EXPECT_EQ(f.game->coins(), start + 2);
   int guard = 0;
   while (guard++ < 100) {  // feed until the cap stops paying
-    lead.hunger = 10.0;
+    lead.need(Need::HUNGER) = 10.0;
     f.t += 5.0;
     const int64_t before = f.game->coins();
     ASSERT_TRUE(f.game->perform_action("feed"));
@@ -162,14 +162,14 @@ TEST(Refuge, RestReleaseRemedyRename) {
   auto egg = f.add_resident(false);
   ASSERT_EQ(f.game->add_to_team(member->creature_uuid), "");
   member->is_sleeping = true;
-  member->energy = 10.0;
-  member->health = 50.0;
-  boarder->energy = 10.0;
+  member->need(Need::ENERGY) = 10.0;
+  member->need(Need::HEALTH) = 50.0;
+  boarder->need(Need::ENERGY) = 10.0;
   EXPECT_EQ(f.game->rest_team(), "");
-  EXPECT_EQ(member->energy, 100.0);
-  EXPECT_EQ(member->health, 80.0);
+  EXPECT_EQ(member->need(Need::ENERGY), 100.0);
+  EXPECT_EQ(member->need(Need::HEALTH), 80.0);
   EXPECT_FALSE(member->is_sleeping);
-  EXPECT_LT(boarder->energy, 100.0);
+  EXPECT_LT(boarder->need(Need::ENERGY), 100.0);
 
   std::vector<std::string> order;
   f.game->team_changed.connect([&] { order.push_back("team"); });
@@ -187,12 +187,12 @@ TEST(Refuge, RestReleaseRemedyRename) {
   f.game->inventory.items.erase("remede");
   EXPECT_EQ(f.game->use_remedy(), "Il te faut un remède (cuisine : 2 herbes médicinales).");
   f.game->inventory.add("remede", 1);
-  f.game->companion->health = 100.0;
+  f.game->companion->need(Need::HEALTH) = 100.0;
   f.game->companion->sick = false;
   EXPECT_EQ(f.game->use_remedy(), "Lumeli est en pleine forme.");
   EXPECT_EQ(f.game->inventory.count("remede"), 1);
   boarder->sick = true;
-  boarder->health = 45.0;
+  boarder->need(Need::HEALTH) = 45.0;
   EXPECT_EQ(f.game->use_remedy(boarder->creature_uuid), "");
   EXPECT_FALSE(boarder->sick);
   EXPECT_EQ(f.game->inventory.count("remede"), 0);
@@ -238,7 +238,7 @@ TEST(Care, ACreatureThatFledDuringThePassIsNotFound) {
     auto runaway = f.add_resident();
     runaway->neglect_hours = 30.0;
     runaway->sick = true;
-    runaway->hunger = 10.0;
+    runaway->need(Need::HUNGER) = 10.0;
     const auto lead = f.game->companion;
     const ItemCounts bag = f.game->inventory.items;
     const int64_t coins = f.game->coins();

@@ -225,7 +225,7 @@ TEST(GameStateHome, CoinCapAcrossAUtcDay) {
 TEST(GameStateHome, TricksUpToTheGoalWithTheThrottle) {
   HomeFixture f;
   const std::string uuid = f.game->companion->creature_uuid;
-  f.game->companion->happiness = 90.0;
+  f.game->companion->need(Need::HAPPINESS) = 90.0;
   struct Step {
     double wait;
     const char* trick;
@@ -272,7 +272,7 @@ TEST(GameStateHome, TricksUpToTheGoalWithTheThrottle) {
   EXPECT_EQ(f.game->trick_level(uuid, "tourne"), 1);
   EXPECT_EQ(f.game->trick_level(uuid, "roule"), 0);
   EXPECT_EQ(f.game->trick_level("autre", "saut"), 0);
-  EXPECT_DOUBLE_EQ(f.game->companion->happiness, 100.0);  // +3 per practice, at most 100
+  EXPECT_DOUBLE_EQ(f.game->companion->need(Need::HAPPINESS), 100.0);  // +3 per practice, at most 100
 }
 
 TEST(GameStateHome, TrickRefusals) {
@@ -378,7 +378,7 @@ TEST(GameStateHome, VisitorAdoptionOnceADay) {
   EXPECT_EQ(c->evolution_history, (std::vector<EvolutionEntry>{{1, f.t}}));
   EXPECT_EQ(c->nickname, "Bulle");
   EXPECT_EQ(c->birth_record, (Json{{"kind", "visiteur"}}));
-  EXPECT_DOUBLE_EQ(c->trust, 50.0);
+  EXPECT_DOUBLE_EQ(c->need(Need::TRUST), 50.0);
   EXPECT_TRUE(f.game->in_team(c->creature_uuid));
   EXPECT_TRUE(f.game->is_discovered("bulle"));
   EXPECT_EQ(f.game->home->adopt_day, 20454);

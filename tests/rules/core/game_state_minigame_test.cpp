@@ -52,7 +52,7 @@ TEST(Minigame, ScoreClampedRecordAndOneRewardPerDay) {
   const int max = MinigameSim::max_score("bulles", seed, 30.0);
   ASSERT_GT(max, 2);
   auto& lead = *f.game->companion;
-  lead.hygiene = 10.0;
+  lead.need(Need::HYGIENE) = 10.0;
   const int64_t herbs = f.game->inventory.count("herbe");
 
   Json r = f.game->finish_minigame("bulles", f.lead(), 100000, seed);
@@ -64,7 +64,7 @@ TEST(Minigame, ScoreClampedRecordAndOneRewardPerDay) {
   EXPECT_TRUE(r["record"].get<bool>());
   EXPECT_EQ(r["reward"], (Json{{"herbe", 2}}));
   EXPECT_EQ(f.game->inventory.count("herbe"), herbs + 2);
-  EXPECT_NEAR(lead.hygiene, 10.0 + 40.0 * 1.6, 1e-9);
+  EXPECT_NEAR(lead.need(Need::HYGIENE), 10.0 + 40.0 * 1.6, 1e-9);
   EXPECT_EQ(f.game->minigame_best("bulles"), max);
   EXPECT_FALSE(f.game->minigame_reward_available("bulles"));
 
@@ -75,10 +75,10 @@ TEST(Minigame, ScoreClampedRecordAndOneRewardPerDay) {
   EXPECT_EQ(f.game->inventory.count("herbe"), herbs + 2);
 
   // A negative score counts as 0 and still cares at 0.6.
-  lead.hygiene = 10.0;
+  lead.need(Need::HYGIENE) = 10.0;
   r = f.game->finish_minigame("bulles", f.lead(), -5, seed);
   EXPECT_EQ(r["score"], 0);
-  EXPECT_NEAR(lead.hygiene, 10.0 + 40.0 * 0.6, 1e-9);
+  EXPECT_NEAR(lead.need(Need::HYGIENE), 10.0 + 40.0 * 0.6, 1e-9);
   EXPECT_EQ(r["message"], strf("Bain : 0 / %d — soin ×0.6", max));
 
   // The next UTC day the reward is back.
@@ -119,7 +119,7 @@ TEST(Minigame, FinishSendsItsQuestEventsThenSignalsAndSaves) {
   const int64_t saves = f.game->saves_done;
   const uint32_t seed = 31u;
   const int max = MinigameSim::max_score("festin", seed, 30.0);
-  f.game->companion->hunger = 10.0;
+  f.game->companion->need(Need::HUNGER) = 10.0;
   ASSERT_TRUE(f.game->finish_minigame("festin", f.lead(), max, seed)["ok"].get<bool>());
   // The "feed" game counts both events; the bath quest waits for its own game.
   EXPECT_EQ(f.game->quests.progress_of("jouer"), 1);
@@ -130,7 +130,7 @@ TEST(Minigame, FinishSendsItsQuestEventsThenSignalsAndSaves) {
   EXPECT_EQ(f.game->saves_done, saves + 1);
 
   // A game of another care action sends no "feed".
-  f.game->companion->hygiene = 10.0;
+  f.game->companion->need(Need::HYGIENE) = 10.0;
   ASSERT_TRUE(f.game->finish_minigame("bulles", f.lead(), 0, seed)["ok"].get<bool>());
   EXPECT_EQ(f.game->quests.progress_of("bain"), 1);
   EXPECT_EQ(f.game->quests.progress_of("nourrir"), 1);
@@ -141,18 +141,18 @@ TEST(Minigame, AHigherScoreTheSameDayIsARecordWithoutAReward) {
   const uint32_t seed = 777u;
   const int max = MinigameSim::max_score("bulles", seed, 30.0);
   const int half = (max + 1) / 2;  // at least half the maximum: earns the reward
-  f.game->companion->hygiene = 10.0;
+  f.game->companion->need(Need::HYGIENE) = 10.0;
   Json r = f.game->finish_minigame("bulles", f.lead(), half, seed);
   EXPECT_EQ(r["reward"], (Json{{"herbe", 2}}));
   EXPECT_TRUE(r["record"].get<bool>());
-  f.game->companion->hygiene = 10.0;
+  f.game->companion->need(Need::HYGIENE) = 10.0;
   r = f.game->finish_minigame("bulles", f.lead(), max, seed);
   EXPECT_TRUE(r["record"].get<bool>());
   EXPECT_EQ(r["reward"], Json::object());
   EXPECT_EQ(f.game->minigame_best("bulles"), max);
   // Below half the maximum earns nothing, even on a fresh day.
   f.t += 86400.0;
-  f.game->companion->hygiene = 10.0;
+  f.game->companion->need(Need::HYGIENE) = 10.0;
   r = f.game->finish_minigame("bulles", f.lead(), half - 1, seed);
   ASSERT_TRUE(r["ok"].get<bool>());
   EXPECT_EQ(r["reward"], Json::object());

@@ -31,16 +31,16 @@ TEST(GameStatePassOrder, EverySignalAndSaveInItsPlace) {
   f.game->start({"--test-mode"});
   const CreaturePtr lead = f.game->companion;
   lead->nickname = "Chef";
-  lead->hunger = 20.05;  // 6 per hour: below 20 after a minute
-  lead->hygiene = 10.0;  // at risk: health falls 3 per hour
-  lead->health = 40.01;
+  lead->need(Need::HUNGER) = 20.05;  // 6 per hour: below 20 after a minute
+  lead->need(Need::HYGIENE) = 10.0;  // at risk: health falls 3 per hour
+  lead->need(Need::HEALTH) = 40.01;
   lead->birth_utc = f.t + 30.0 - 12 * H;  // turns JUVENILE within the next minute
 
   const CreaturePtr member = f.add_resident();
   member->nickname = "Membre";
-  member->hunger = 20.05;
-  member->hygiene = 10.0;
-  member->health = 40.01;
+  member->need(Need::HUNGER) = 20.05;
+  member->need(Need::HYGIENE) = 10.0;
+  member->need(Need::HEALTH) = 40.01;
   f.game->team.push_back(member->creature_uuid);
 
   const CreaturePtr egg = f.add_resident(false);
@@ -110,11 +110,11 @@ TEST(GameStatePassOrder, BoardingLevelFollowsTheHabitat) {
     f.game->start({"--test-mode"});
     if (*c.zone) f.game->zones["0"] = c.zone;
     const CreaturePtr r = f.add_resident();
-    r->hunger = 60.0;
+    r->need(Need::HUNGER) = 60.0;
     if (c.member) f.game->team.push_back(r->creature_uuid);
     f.t += 10 * H;
     f.game->simulate_now();
-    EXPECT_DOUBLE_EQ(r->hunger, c.hunger);
+    EXPECT_DOUBLE_EQ(r->need(Need::HUNGER), c.hunger);
   }
 }
 

@@ -57,7 +57,7 @@ TEST(GameStateTaming, TamedCreatureJoinsTheTeamWhileThereIsRoom) {
   EXPECT_EQ(c->evolution_history, (std::vector<EvolutionEntry>{{4, f.t}}));
   EXPECT_DOUBLE_EQ(c->birth_utc, f.t - 168.0 * 3600.0);
   EXPECT_DOUBLE_EQ(c->last_simulated_utc, f.t);
-  EXPECT_DOUBLE_EQ(c->trust, 50.0);
+  EXPECT_DOUBLE_EQ(c->need(Need::TRUST), 50.0);
   EXPECT_EQ(c->genome_version, 1);
   // No genome given: one seeded by the new uuid.
   EXPECT_EQ(c->genome, Genetics::random_genome(f.game->tables.species->by_id("bulle"),

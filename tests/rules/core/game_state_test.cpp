@@ -162,9 +162,9 @@ TEST(GameStatePass, TeamHungerAlertOnceAndNeverForBoarders) {
   auto member = f.add_resident();
   auto boarder = f.add_resident();
   f.game->team.push_back(member->creature_uuid);
-  member->hunger = 20.05;
-  boarder->hunger = 20.05;
-  f.game->companion->hunger = 100.0;
+  member->need(Need::HUNGER) = 20.05;
+  boarder->need(Need::HUNGER) = 20.05;
+  f.game->companion->need(Need::HUNGER) = 100.0;
   std::vector<CreaturePtr> hungry;
   f.game->creature_hungry.connect([&](const CreaturePtr& c) { hungry.push_back(c); });
   f.t += 60.0;  // 6 per hour: 0.1 in a minute
@@ -264,9 +264,9 @@ TEST(GameStateHardening, AListenerThatReleasesACreatureStopsItsAlerts) {
   f.game->start({"--test-mode"});
   auto member = f.add_resident();
   f.game->team.push_back(member->creature_uuid);
-  member->hunger = 20.05;
-  member->health = 40.01;
-  member->hygiene = 5.0;
+  member->need(Need::HUNGER) = 20.05;
+  member->need(Need::HEALTH) = 40.01;
+  member->need(Need::HYGIENE) = 5.0;
   f.game->creature_hungry.connect([&](const CreaturePtr& c) { f.game->release(c->creature_uuid); });
   int sick = 0;
   f.game->creature_fell_sick.connect([&](const CreaturePtr&) { ++sick; });

@@ -74,7 +74,7 @@ TEST(SaveCodecDecode, ReadsEveryKeyTolerantly) {
   EXPECT_EQ(d.player_location, "foret");
   EXPECT_EQ(d.discovered, (std::vector<std::string>{"lumeli", "bulle"}));
   ASSERT_EQ(d.residents.size(), 1u);  // entries that are not objects are skipped
-  EXPECT_EQ(d.residents[0].hunger, 100.0);
+  EXPECT_EQ(d.residents[0].need(Need::HUNGER), 100.0);
   EXPECT_EQ(d.breeding_log, Json::parse(R"([{"op_id": "b-1"}])"));
   EXPECT_EQ(d.lost, Json::array());
   EXPECT_EQ(d.inventory, Json::parse(R"({"items": {"baie": 2}})"));

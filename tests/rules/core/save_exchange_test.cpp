@@ -158,13 +158,13 @@ TEST(SaveServer, MergeKeepsObjectsTakesServerValuesAndSignalsInOrder) {
                                       "inventory_changed", "companion_changed"}));
   // Objects present on both sides stay in use, with the server's values.
   EXPECT_EQ(g.game->companion, lead);
-  EXPECT_EQ(lead->hunger, 12.5);
+  EXPECT_EQ(lead->need(Need::HUNGER), 12.5);
   EXPECT_EQ(lead->nickname, "Lumi");
   ASSERT_EQ(g.game->residents.size(), 3u);
   EXPECT_EQ(g.game->residents[0], g.b);
   EXPECT_EQ(g.game->residents[1], g.a);
   EXPECT_EQ(g.a->nickname, "Alpha");
-  EXPECT_EQ(g.b->hunger, 3.0);
+  EXPECT_EQ(g.b->need(Need::HUNGER), 3.0);
   EXPECT_EQ(g.game->residents[2]->creature_uuid, "r-new");
   EXPECT_EQ(g.game->team, std::vector<std::string>{g.b->creature_uuid});
   EXPECT_TRUE(g.game->quests.is_done("premiers_pas"));
@@ -236,8 +236,8 @@ TEST(SaveServer, CompanionRecordCopiesOnlyTheLiveFields) {
   const int64_t saves = g.game->saves_done;
   ASSERT_TRUE(g.game->apply_server_companion(rec));
   EXPECT_EQ(g.game->companion, lead);
-  EXPECT_EQ(lead->hunger, 10.0);
-  EXPECT_EQ(lead->health, 100.0);
+  EXPECT_EQ(lead->need(Need::HUNGER), 10.0);
+  EXPECT_EQ(lead->need(Need::HEALTH), 100.0);
   EXPECT_EQ(lead->life_stage, Stage::ADOLESCENT);
   EXPECT_TRUE(lead->is_sleeping);
   EXPECT_EQ(lead->experience, 44);

@@ -29,7 +29,7 @@ struct SimTest : ::testing::Test {
 
 TEST_F(SimTest, NoTimePassedChangesNothing) {
   CreatureState c = baby();
-  c.hunger = 50;
+  c.need(Need::HUNGER) = 50;
   for (double now : {T, T - 500}) {
     const SimulationReport r = CreatureSim::simulate(c, species, balance, now);
     EXPECT_EQ(r.elapsed_s, 0.0);
@@ -39,7 +39,7 @@ TEST_F(SimTest, NoTimePassedChangesNothing) {
     EXPECT_EQ(r.new_stage, Stage::BABY);
   }
   EXPECT_EQ(c.last_simulated_utc, T);
-  EXPECT_EQ(c.hunger, 50.0);
+  EXPECT_EQ(c.need(Need::HUNGER), 50.0);
 }
 
 TEST_F(SimTest, OfflineBoundaryIs120Seconds) {
@@ -47,7 +47,7 @@ TEST_F(SimTest, OfflineBoundaryIs120Seconds) {
   const SimulationReport a = CreatureSim::simulate(online, species, balance, T + 120);
   EXPECT_FALSE(a.offline);
   EXPECT_DOUBLE_EQ(a.applied_hours, 120 / H);
-  EXPECT_DOUBLE_EQ(online.energy, 80 - 10 * 120 / H);  // awake online: energy decays
+  EXPECT_DOUBLE_EQ(online.need(Need::ENERGY), 80 - 10 * 120 / H);  // awake online: energy decays
   EXPECT_EQ(online.last_simulated_utc, T + 120);
 
   CreatureState offline = baby();
@@ -55,7 +55,7 @@ TEST_F(SimTest, OfflineBoundaryIs120Seconds) {
   const SimulationReport b = CreatureSim::simulate(offline, species, balance, T + 121);
   EXPECT_TRUE(b.offline);
   EXPECT_DOUBLE_EQ(b.elapsed_s, 121);
-  EXPECT_DOUBLE_EQ(offline.energy, 80 + 20 * 121 / H);  // offline rests
+  EXPECT_DOUBLE_EQ(offline.need(Need::ENERGY), 80 + 20 * 121 / H);  // offline rests
   EXPECT_FALSE(offline.is_sleeping);                    // and ends awake
   EXPECT_EQ(b.to_dict(), (Json{{"elapsed_s", 121.0},
                                {"applied_hours", 121 / H},
@@ -66,20 +66,20 @@ TEST_F(SimTest, OfflineBoundaryIs120Seconds) {
 
 TEST_F(SimTest, OfflineTenHoursRestsInHourSteps) {
   CreatureState c = baby();
-  c.energy = 10;
+  c.need(Need::ENERGY) = 10;
   const SimulationReport r = CreatureSim::simulate(c, species, balance, T + 10 * H);
   EXPECT_DOUBLE_EQ(r.applied_hours, 10);
-  EXPECT_DOUBLE_EQ(c.energy, 100);    // 10 + 20 per hour, clamped
-  EXPECT_DOUBLE_EQ(c.hygiene, 50);    // 80 - 3 x 10
-  EXPECT_DOUBLE_EQ(c.happiness, 40);  // 80 - 4 x 10
-  EXPECT_DOUBLE_EQ(c.hunger, 20);     // 80 - 6 x 10
+  EXPECT_DOUBLE_EQ(c.need(Need::ENERGY), 100);    // 10 + 20 per hour, clamped
+  EXPECT_DOUBLE_EQ(c.need(Need::HYGIENE), 50);    // 80 - 3 x 10
+  EXPECT_DOUBLE_EQ(c.need(Need::HAPPINESS), 40);  // 80 - 4 x 10
+  EXPECT_DOUBLE_EQ(c.need(Need::HUNGER), 20);     // 80 - 6 x 10
   EXPECT_FALSE(c.is_sleeping);
 
   CreatureState refuge = baby();
-  refuge.energy = 10;
+  refuge.need(Need::ENERGY) = 10;
   refuge.location = "refuge";
   CreatureSim::simulate(refuge, species, balance, T + 1.5 * H);
-  EXPECT_DOUBLE_EQ(refuge.energy, 10 + 20 * 1.5 * 2);  // refuge rest multiplier
+  EXPECT_DOUBLE_EQ(refuge.need(Need::ENERGY), 10 + 20 * 1.5 * 2);  // refuge rest multiplier
 }
 
 TEST_F(SimTest, NeedsCapAt24HoursWhileGrowthUsesTheWholeGap) {
@@ -89,7 +89,7 @@ TEST_F(SimTest, NeedsCapAt24HoursWhileGrowthUsesTheWholeGap) {
   EXPECT_TRUE(r.offline);
   EXPECT_DOUBLE_EQ(r.elapsed_s, 72 * H);
   EXPECT_DOUBLE_EQ(r.applied_hours, 24);
-  EXPECT_DOUBLE_EQ(c.hunger, 80 - 24);
+  EXPECT_DOUBLE_EQ(c.need(Need::HUNGER), 80 - 24);
   // Age 72 h: baby ends at 12 h, juvenile at 72 h.
   EXPECT_EQ(r.old_stage, Stage::BABY);
   EXPECT_EQ(r.new_stage, Stage::ADOLESCENT);
@@ -101,14 +101,14 @@ TEST_F(SimTest, NeedsCapAt24HoursWhileGrowthUsesTheWholeGap) {
 
 TEST_F(SimTest, EggHatchesWithOneEntryAndKeepsItsNeeds) {
   CreatureState c = egg();
-  c.hunger = 33;
+  c.need(Need::HUNGER) = 33;
   const SimulationReport r = CreatureSim::simulate(c, species, balance, T + 3 * H);
   EXPECT_EQ(r.old_stage, Stage::EGG);
   EXPECT_EQ(r.new_stage, Stage::BABY);
   EXPECT_EQ(c.evolution_history, (std::vector<EvolutionEntry>{{0, T}, {1, T + 2 * H}}));
-  EXPECT_EQ(c.hunger, 33.0);
-  EXPECT_EQ(c.energy, 80.0);
-  EXPECT_EQ(c.health, 100.0);
+  EXPECT_EQ(c.need(Need::HUNGER), 33.0);
+  EXPECT_EQ(c.need(Need::ENERGY), 80.0);
+  EXPECT_EQ(c.need(Need::HEALTH), 100.0);
 }
 
 TEST_F(SimTest, EggSlowDownUsesTheWholeGap) {
@@ -141,48 +141,48 @@ TEST_F(SimTest, EggSlowDownUsesTheWholeGap) {
 
 TEST_F(SimTest, FloorsStopDecayButNeverRaise) {
   CreatureState c = baby();
-  c.hunger = 12;
-  c.hygiene = 4;  // already below its floor of 10
-  c.happiness = 10;
-  c.energy = 8;
+  c.need(Need::HUNGER) = 12;
+  c.need(Need::HYGIENE) = 4;  // already below its floor of 10
+  c.need(Need::HAPPINESS) = 10;
+  c.need(Need::ENERGY) = 8;
   CreatureSim::simulate(c, species, balance, T + 100);  // online, awake: energy decays
   CreatureSim::simulate(c, species, balance, T + 10 * H);
-  EXPECT_EQ(c.hunger, 10.0);
-  EXPECT_EQ(c.hygiene, 4.0);
-  EXPECT_EQ(c.happiness, 10.0);
+  EXPECT_EQ(c.need(Need::HUNGER), 10.0);
+  EXPECT_EQ(c.need(Need::HYGIENE), 4.0);
+  EXPECT_EQ(c.need(Need::HAPPINESS), 10.0);
 
   CreatureState tired = baby();
-  tired.energy = 5.2;  // 100 s awake online costs 0.28
+  tired.need(Need::ENERGY) = 5.2;  // 100 s awake online costs 0.28
   CreatureSim::simulate(tired, species, balance, T + 100);
-  EXPECT_EQ(tired.energy, 5.0);
+  EXPECT_EQ(tired.need(Need::ENERGY), 5.0);
   EXPECT_TRUE(tired.is_sleeping);
 }
 
 TEST_F(SimTest, RiskIsJudgedBeforeDecay) {
   CreatureState c = baby();
-  c.hunger = 25;
-  c.hygiene = 50;
-  c.health = 60;
+  c.need(Need::HUNGER) = 25;
+  c.need(Need::HYGIENE) = 50;
+  c.need(Need::HEALTH) = 60;
   CreatureSim::simulate(c, species, balance, T + 10 * H);
   // Step 1 starts at hunger 25: health +2; hunger is then 19, so 9 steps of -3.
-  EXPECT_DOUBLE_EQ(c.health, 62 - 27);
+  EXPECT_DOUBLE_EQ(c.need(Need::HEALTH), 62 - 27);
   EXPECT_TRUE(c.sick);  // fell below 40
 
   CreatureState floor = baby();
-  floor.hunger = 5;
-  floor.health = 40;
+  floor.need(Need::HUNGER) = 5;
+  floor.need(Need::HEALTH) = 40;
   CreatureSim::simulate(floor, species, balance, T + 10 * H);
-  EXPECT_EQ(floor.health, 30.0);
+  EXPECT_EQ(floor.need(Need::HEALTH), 30.0);
 }
 
 TEST_F(SimTest, SicknessNeglectAndFlight) {
   CreatureState c = baby();
-  c.hunger = 10;
-  c.hygiene = 10;
-  c.health = 45;
+  c.need(Need::HUNGER) = 10;
+  c.need(Need::HYGIENE) = 10;
+  c.need(Need::HEALTH) = 45;
   CreatureSim::simulate(c, species, balance, T + 10 * H);
   EXPECT_TRUE(c.sick);
-  EXPECT_EQ(c.health, 30.0);
+  EXPECT_EQ(c.need(Need::HEALTH), 30.0);
   // Sick from the second step (45 -> 42 -> 39): 9 sick steps while hungry.
   EXPECT_DOUBLE_EQ(c.neglect_hours, 9);
   EXPECT_FALSE(CreatureSim::should_flee(c, balance));
@@ -193,13 +193,13 @@ TEST_F(SimTest, SicknessNeglectAndFlight) {
   EXPECT_FALSE(CreatureSim::should_flee(e, balance));
 
   // Fed and clean again: health climbs back, the cure comes at 75, neglect is forgiven.
-  c.hunger = 100;
-  c.hygiene = 100;
+  c.need(Need::HUNGER) = 100;
+  c.need(Need::HYGIENE) = 100;
   c.neglect_hours = 5;
-  c.health = 73;
+  c.need(Need::HEALTH) = 73;
   species.needs_decay_per_hour = {};
   CreatureSim::simulate(c, species, balance, T + 11 * H);
-  EXPECT_EQ(c.health, 75.0);
+  EXPECT_EQ(c.need(Need::HEALTH), 75.0);
   EXPECT_FALSE(c.sick);
   EXPECT_EQ(c.neglect_hours, 3.0);
 }
@@ -226,29 +226,29 @@ TEST_F(SimTest, SleepAndWakeRules) {
     SCOPED_TRACE(k.what);
     CreatureState c = baby();
     c.is_sleeping = k.sleeping;
-    c.energy = k.energy;
+    c.need(Need::ENERGY) = k.energy;
     // Sleepers recover, so aim the gap to land on the wanted energy: recovery 20/h, decay 10/h.
     const double gap = 1.0;
-    c.energy -= k.sleeping ? 20 * gap / H : -10 * gap / H;
+    c.need(Need::ENERGY) -= k.sleeping ? 20 * gap / H : -10 * gap / H;
     CreatureSim::simulate(c, species, balance, T + gap, k.night);
-    EXPECT_NEAR(c.energy, k.energy, 1e-9);
+    EXPECT_NEAR(c.need(Need::ENERGY), k.energy, 1e-9);
     EXPECT_EQ(c.is_sleeping, k.want_sleeping);
   }
 
   CreatureState awake = baby();
   CreatureSim::simulate(awake, species, balance, T + 100);
-  EXPECT_DOUBLE_EQ(awake.energy, 80 - 10 * 100 / H);
+  EXPECT_DOUBLE_EQ(awake.need(Need::ENERGY), 80 - 10 * 100 / H);
   CreatureState asleep = baby();
   asleep.is_sleeping = true;
   CreatureSim::simulate(asleep, species, balance, T + 100);
-  EXPECT_DOUBLE_EQ(asleep.energy, 80 + 20 * 100 / H);
+  EXPECT_DOUBLE_EQ(asleep.need(Need::ENERGY), 80 + 20 * 100 / H);
 }
 
 TEST_F(SimTest, StageChangeWakesARestedSleeper) {
   CreatureState c = baby();
   c.last_simulated_utc = T + 12 * H - 60;
   c.is_sleeping = true;
-  c.energy = 50;
+  c.need(Need::ENERGY) = 50;
   CreatureSim::simulate(c, species, balance, T + 12 * H, true);
   EXPECT_EQ(c.life_stage, Stage::JUVENILE);
   EXPECT_FALSE(c.is_sleeping);
@@ -256,7 +256,7 @@ TEST_F(SimTest, StageChangeWakesARestedSleeper) {
   CreatureState tired = baby();
   tired.last_simulated_utc = T + 12 * H - 60;
   tired.is_sleeping = true;
-  tired.energy = 10;
+  tired.need(Need::ENERGY) = 10;
   CreatureSim::simulate(tired, species, balance, T + 12 * H, true);
   EXPECT_EQ(tired.life_stage, Stage::JUVENILE);
   EXPECT_TRUE(tired.is_sleeping);
@@ -264,33 +264,33 @@ TEST_F(SimTest, StageChangeWakesARestedSleeper) {
 
 TEST_F(SimTest, BoardingRaisesNeedsTowardsTheLevel) {
   CreatureState c = baby();
-  c.hunger = 60;
-  c.hygiene = 90;
-  c.happiness = 5;
-  c.energy = 69;
-  c.health = 50;
-  c.trust = 10;
+  c.need(Need::HUNGER) = 60;
+  c.need(Need::HYGIENE) = 90;
+  c.need(Need::HAPPINESS) = 5;
+  c.need(Need::ENERGY) = 69;
+  c.need(Need::HEALTH) = 50;
+  c.need(Need::TRUST) = 10;
   c.sick = true;
   c.neglect_hours = 7;
   CreatureSim::simulate(c, species, balance, T + 100, false, 1.0, 70.0);
   EXPECT_EQ(c.neglect_hours, 0.0);  // every boarding step clears neglect
   EXPECT_TRUE(c.sick);
   CreatureSim::simulate(c, species, balance, T + 10 * H, false, 1.0, 70.0);
-  EXPECT_EQ(c.hunger, 70.0);   // 12 per hour, never past the level
-  EXPECT_EQ(c.hygiene, 90.0);  // above the level: left alone, no decay
-  EXPECT_EQ(c.happiness, 70.0);
-  EXPECT_EQ(c.energy, 70.0);
-  EXPECT_EQ(c.health, 70.0);
-  EXPECT_EQ(c.trust, 10.0);
+  EXPECT_EQ(c.need(Need::HUNGER), 70.0);   // 12 per hour, never past the level
+  EXPECT_EQ(c.need(Need::HYGIENE), 90.0);  // above the level: left alone, no decay
+  EXPECT_EQ(c.need(Need::HAPPINESS), 70.0);
+  EXPECT_EQ(c.need(Need::ENERGY), 70.0);
+  EXPECT_EQ(c.need(Need::HEALTH), 70.0);
+  EXPECT_EQ(c.need(Need::TRUST), 10.0);
   EXPECT_TRUE(c.sick);  // 70 is below the cure line of 75
 
   CreatureState h = baby();
-  h.health = 70;
+  h.need(Need::HEALTH) = 70;
   h.sick = true;
-  h.hunger = 60;
+  h.need(Need::HUNGER) = 60;
   CreatureSim::simulate(h, species, balance, T + H / 2, false, 1.0, 95.0);
-  EXPECT_DOUBLE_EQ(h.hunger, 66);
-  EXPECT_DOUBLE_EQ(h.health, 76);
+  EXPECT_DOUBLE_EQ(h.need(Need::HUNGER), 66);
+  EXPECT_DOUBLE_EQ(h.need(Need::HEALTH), 76);
   EXPECT_FALSE(h.sick);  // cured once health reaches 75
 }
 
@@ -302,18 +302,18 @@ TEST_F(SimTest, RemedyRefusalsAndCure) {
   EXPECT_EQ(CreatureSim::apply_remedy(fit, balance), "Pépin est en pleine forme.");
 
   CreatureState sick = baby();
-  sick.health = 95;
+  sick.need(Need::HEALTH) = 95;
   sick.sick = true;
   sick.neglect_hours = 12;
   EXPECT_EQ(CreatureSim::apply_remedy(sick, balance), "");
-  EXPECT_EQ(sick.health, 100.0);
+  EXPECT_EQ(sick.need(Need::HEALTH), 100.0);
   EXPECT_FALSE(sick.sick);
   EXPECT_EQ(sick.neglect_hours, 0.0);
 
   CreatureState weak = baby();
-  weak.health = 35;
+  weak.need(Need::HEALTH) = 35;
   EXPECT_EQ(CreatureSim::apply_remedy(weak, balance), "");
-  EXPECT_EQ(weak.health, 75.0);
+  EXPECT_EQ(weak.need(Need::HEALTH), 75.0);
 }
 
 TEST_F(SimTest, LevelCurve) {
@@ -335,9 +335,9 @@ TEST_F(SimTest, CareRefusals) {
   CreatureState sleeper = baby();
   sleeper.is_sleeping = true;
   CreatureState tired = baby();
-  tired.energy = 14.9;
+  tired.need(Need::ENERGY) = 14.9;
   CreatureState fine = baby();
-  fine.energy = 15.0;
+  fine.need(Need::ENERGY) = 15.0;
   struct Case {
     const CreatureState* c;
     const char* action;
@@ -363,7 +363,7 @@ TEST_F(SimTest, CareRefusals) {
   no_clean.action_effects.erase("clean");
   CreatureState c = baby();
   EXPECT_EQ(CreatureSim::apply_action(c, "clean", no_clean), "Action inconnue.");
-  EXPECT_EQ(c.hygiene, 80.0);
+  EXPECT_EQ(c.need(Need::HYGIENE), 80.0);
 }
 
 TEST_F(SimTest, CareEffects) {
@@ -371,40 +371,40 @@ TEST_F(SimTest, CareEffects) {
   sleeper.is_sleeping = true;
   EXPECT_EQ(CreatureSim::apply_action(sleeper, "feed", balance), "");
   EXPECT_FALSE(sleeper.is_sleeping);
-  EXPECT_EQ(sleeper.hunger, 100.0);  // 80 + 30, clamped
-  EXPECT_EQ(sleeper.happiness, 83.0);
-  EXPECT_EQ(sleeper.trust, 21.0);
+  EXPECT_EQ(sleeper.need(Need::HUNGER), 100.0);  // 80 + 30, clamped
+  EXPECT_EQ(sleeper.need(Need::HAPPINESS), 83.0);
+  EXPECT_EQ(sleeper.need(Need::TRUST), 21.0);
 
   CreatureState p = baby();
-  p.happiness = 50;
+  p.need(Need::HAPPINESS) = 50;
   EXPECT_EQ(CreatureSim::apply_action(p, "play", balance, 1.5), "");
-  EXPECT_EQ(p.happiness, 80.0);  // +20 x 1.5
-  EXPECT_EQ(p.energy, 70.0);     // -10 unscaled
-  EXPECT_EQ(p.hunger, 76.0);     // -4 unscaled
-  EXPECT_EQ(p.trust, 23.0);      // +2 x 1.5
+  EXPECT_EQ(p.need(Need::HAPPINESS), 80.0);  // +20 x 1.5
+  EXPECT_EQ(p.need(Need::ENERGY), 70.0);     // -10 unscaled
+  EXPECT_EQ(p.need(Need::HUNGER), 76.0);     // -4 unscaled
+  EXPECT_EQ(p.need(Need::TRUST), 23.0);      // +2 x 1.5
   EXPECT_FALSE(p.is_sleeping);
 
   // A negative effect stops at the floor, and lifts a need already below it to the floor.
   CreatureState low = baby();
-  low.energy = 20;
-  low.hunger = 12;
+  low.need(Need::ENERGY) = 20;
+  low.need(Need::HUNGER) = 12;
   EXPECT_EQ(CreatureSim::apply_action(low, "play", balance), "");
-  EXPECT_EQ(low.hunger, 10.0);
-  EXPECT_EQ(low.energy, 10.0);
-  low.hunger = 2;
+  EXPECT_EQ(low.need(Need::HUNGER), 10.0);
+  EXPECT_EQ(low.need(Need::ENERGY), 10.0);
+  low.need(Need::HUNGER) = 2;
   EXPECT_EQ(CreatureSim::apply_action(low, "play", balance), "Pépin est trop fatigué pour jouer.");
-  low.energy = 15;
+  low.need(Need::ENERGY) = 15;
   EXPECT_EQ(CreatureSim::apply_action(low, "play", balance), "");
-  EXPECT_EQ(low.hunger, 10.0);
-  EXPECT_EQ(low.energy, 5.0);
+  EXPECT_EQ(low.need(Need::HUNGER), 10.0);
+  EXPECT_EQ(low.need(Need::ENERGY), 5.0);
 
   // A negative scale gives nothing rather than taking: the floors still hold.
   CreatureState odd = baby();
-  odd.happiness = 12;
+  odd.need(Need::HAPPINESS) = 12;
   EXPECT_EQ(CreatureSim::apply_action(odd, "play", balance, -3.0), "");
-  EXPECT_EQ(odd.happiness, 12.0);
-  EXPECT_EQ(odd.trust, 20.0);
-  EXPECT_EQ(odd.energy, 70.0);
+  EXPECT_EQ(odd.need(Need::HAPPINESS), 12.0);
+  EXPECT_EQ(odd.need(Need::TRUST), 20.0);
+  EXPECT_EQ(odd.need(Need::ENERGY), 70.0);
 
   // A refused action changes nothing.
   CreatureState e = egg();

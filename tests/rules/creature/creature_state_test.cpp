@@ -27,12 +27,12 @@ CreatureState full_creature() {
   c.parent_a_uuid = "pa";
   c.parent_b_uuid = "pb";
   c.generation = 3;
-  c.health = 55.5;
-  c.hunger = 12.25;
-  c.energy = 0.0;
-  c.hygiene = 100.0;
-  c.happiness = 33.0;
-  c.trust = 66.0;
+  c.need(Need::HEALTH) = 55.5;
+  c.need(Need::HUNGER) = 12.25;
+  c.need(Need::ENERGY) = 0.0;
+  c.need(Need::HYGIENE) = 100.0;
+  c.need(Need::HAPPINESS) = 33.0;
+  c.need(Need::TRUST) = 66.0;
   c.experience = 1234;
   c.learned_skills = {"saut", "roulade"};
   c.personality = {{"humeur", "joueur"}};
@@ -117,12 +117,12 @@ TEST(CreatureRecord, TolerantReadingOfBadInputs) {
        {{"life_stage", "3"}},
        [](auto& c) { EXPECT_EQ(c.life_stage, Stage::ADOLESCENT); }},
       {"stage list", {{"life_stage", {1}}}, [](auto& c) { EXPECT_EQ(c.life_stage, Stage::EGG); }},
-      {"hunger above", {{"hunger", 150}}, [](auto& c) { EXPECT_EQ(c.hunger, 100.0); }},
-      {"hunger below", {{"hunger", -5}}, [](auto& c) { EXPECT_EQ(c.hunger, 0.0); }},
-      {"health inf", {{"health", inf}}, [](auto& c) { EXPECT_EQ(c.health, 100.0); }},
-      {"trust -1e300", {{"trust", -1e300}}, [](auto& c) { EXPECT_EQ(c.trust, 0.0); }},
-      {"energy NaN", {{"energy", nan}}, [](auto& c) { EXPECT_EQ(c.energy, 80.0); }},
-      {"hygiene object", {{"hygiene", {{"a", 1}}}}, [](auto& c) { EXPECT_EQ(c.hygiene, 80.0); }},
+      {"hunger above", {{"hunger", 150}}, [](auto& c) { EXPECT_EQ(c.need(Need::HUNGER), 100.0); }},
+      {"hunger below", {{"hunger", -5}}, [](auto& c) { EXPECT_EQ(c.need(Need::HUNGER), 0.0); }},
+      {"health inf", {{"health", inf}}, [](auto& c) { EXPECT_EQ(c.need(Need::HEALTH), 100.0); }},
+      {"trust -1e300", {{"trust", -1e300}}, [](auto& c) { EXPECT_EQ(c.need(Need::TRUST), 0.0); }},
+      {"energy NaN", {{"energy", nan}}, [](auto& c) { EXPECT_EQ(c.need(Need::ENERGY), 80.0); }},
+      {"hygiene object", {{"hygiene", {{"a", 1}}}}, [](auto& c) { EXPECT_EQ(c.need(Need::HYGIENE), 80.0); }},
       {"neglect negative",
        {{"neglect_hours", -3}},
        [](auto& c) { EXPECT_EQ(c.neglect_hours, 0.0); }},
@@ -211,9 +211,9 @@ TEST(CreatureRecord, NeedsOnlyChangeThroughTheClampingSetter) {
   c.set_need("hunger", 120);
   EXPECT_EQ(c.get_need("hunger"), 100.0);
   c.set_need("health", -4);
-  EXPECT_EQ(c.health, 0.0);
+  EXPECT_EQ(c.need(Need::HEALTH), 0.0);
   c.set_need("trust", std::nan(""));
-  EXPECT_EQ(c.trust, 20.0);
+  EXPECT_EQ(c.need(Need::TRUST), 20.0);
   c.set_need("courage", 50);  // not a need
   EXPECT_EQ(c.get_need("courage"), 0.0);
   EXPECT_EQ(c.to_dict().count("courage"), 0u);
@@ -251,8 +251,8 @@ TEST(CreatureRecord, CreateHatchedAndEgg) {
   EXPECT_EQ(baby.stage_name(), "Bébé");
   EXPECT_EQ(baby.evolution_history, (std::vector<EvolutionEntry>{{1, t}}));
   EXPECT_EQ(baby.location, "village");
-  EXPECT_EQ(baby.trust, 20.0);
-  EXPECT_EQ(baby.health, 100.0);
+  EXPECT_EQ(baby.need(Need::TRUST), 20.0);
+  EXPECT_EQ(baby.need(Need::HEALTH), 100.0);
 
   const CreatureState egg = CreatureState::create(s, "local", t, false);
   EXPECT_NE(egg.creature_uuid, baby.creature_uuid);

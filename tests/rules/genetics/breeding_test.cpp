@@ -14,7 +14,7 @@ CreatureState adult(const std::string& uuid, const std::string& species = "mochi
   c.species_id = species;
   c.nickname = uuid;
   c.life_stage = Stage::ADULT;
-  c.health = c.happiness = c.trust = 100.0;
+  c.need(Need::HEALTH) = c.need(Need::HAPPINESS) = c.need(Need::TRUST) = 100.0;
   return c;
 }
 
@@ -54,9 +54,9 @@ TEST(Breeding, BlockReasonsInOrderNamingCreatureA) {
   };
   const Case cases[] = {
       {[](CreatureState& c) { c.life_stage = Stage::ADOLESCENT; }, "%s n'est pas encore adulte."},
-      {[](CreatureState& c) { c.health = 59.0; }, "%s doit être en meilleure santé."},
-      {[](CreatureState& c) { c.happiness = 49.0; }, "%s n'est pas assez heureux."},
-      {[](CreatureState& c) { c.trust = 39.0; }, "%s ne te fait pas encore assez confiance."},
+      {[](CreatureState& c) { c.need(Need::HEALTH) = 59.0; }, "%s doit être en meilleure santé."},
+      {[](CreatureState& c) { c.need(Need::HAPPINESS) = 49.0; }, "%s n'est pas assez heureux."},
+      {[](CreatureState& c) { c.need(Need::TRUST) = 39.0; }, "%s ne te fait pas encore assez confiance."},
       {[](CreatureState& c) { c.breeding_cooldown_utc = 1001.0; }, "%s doit se reposer avant un nouvel œuf."},
   };
   for (const auto& c : cases) {

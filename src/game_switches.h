@@ -1,0 +1,48 @@
+// Every switch the tolvary binary takes, with its help line: `tolvary --help` prints this
+// table, so a new switch is added here and nowhere else.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+namespace tolvary {
+
+struct SwitchHelp {
+  std::string_view name;  // as typed, "=VALUE" included
+  std::string_view text;  // one line, French
+};
+
+inline constexpr SwitchHelp GAME_SWITCHES[] = {
+    {"--help", "affiche cette aide et s'arrête"},
+    {"--shot=FICHIER",
+     "enregistre une capture PNG après 2,5 s de jeu ; sans écran, s'arrête ensuite"},
+    {"--frames=N", "s'arrête après N images"},
+    {"--seconds=S", "s'arrête après S secondes de jeu"},
+    {"--server", "le serveur de jeu (pas encore disponible)"},
+};
+
+// Read by the game state once the game runs in the window; without effect until then.
+inline constexpr SwitchHelp GAME_TEST_SWITCHES[] = {
+    {"--test-mode", "partie de test : sauvegarde à part, effacée au départ, compagnon donné"},
+    {"--starter=ESPECE", "l'espèce (son identifiant) du compagnon de la partie de test"},
+    {"--pick-starter", "la partie de test laisse choisir le compagnon"},
+    {"--start-location=LIEU", "le lieu où la partie commence"},
+    {"--advance-hours=H", "avance l'horloge du jeu de H heures"},
+    {"--hour=H", "avance l'horloge jusqu'à la prochaine heure H"},
+};
+
+inline void print_game_help(std::FILE* out) {
+  std::fputs("Utilisation : tolvary [options]\n", out);
+  const auto list = [out](const auto& table) {
+    for (const SwitchHelp& s : table) {
+      std::fprintf(out, "  %-24.*s %.*s\n", static_cast<int>(s.name.size()), s.name.data(),
+                   static_cast<int>(s.text.size()), s.text.data());
+    }
+  };
+  list(GAME_SWITCHES);
+  std::fputs("Options de test (sans effet tant que la partie n'est pas reliée à la fenêtre) :\n",
+             out);
+  list(GAME_TEST_SWITCHES);
+}
+
+}  // namespace tolvary
