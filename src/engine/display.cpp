@@ -89,6 +89,17 @@ class SdlCanvas final : public Canvas {
     SDL_RenderGeometry(r_, t, v, 4, idx, 6);
   }
 
+  void apply_clip(const Rect2* r) override {
+    if (!r) {
+      SDL_RenderSetClipRect(r_, nullptr);
+      return;
+    }
+    const int x0 = int(std::floor(r->position.x)), y0 = int(std::floor(r->position.y));
+    const SDL_Rect c{x0, y0, std::max(0, int(std::ceil(r->end().x)) - x0),
+                     std::max(0, int(std::ceil(r->end().y)) - y0)};
+    SDL_RenderSetClipRect(r_, &c);
+  }
+
   void blit_text(const Font& font, const std::string& text, int size, int outline, Vec2 at,
                  double scale, Color color) override {
     const TextPicture* pic = text_picture(font, text, size, outline);
@@ -177,11 +188,10 @@ class SdlDisplay final : public Display {
     if (!ensure_sdl()) return strf("Affichage indisponible : %s", SDL_GetError());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     headless_ = o.headless || no_display();
+    expand_ = o.expand;
     if (headless_) {
-      surface_ = SDL_CreateRGBSurfaceWithFormat(
-          0, SceneTree::CANVAS_WIDTH, SceneTree::CANVAS_HEIGHT, 32, SDL_PIXELFORMAT_RGBA32);
-      if (!surface_) return strf("Surface impossible à créer : %s", SDL_GetError());
-      renderer_ = SDL_CreateSoftwareRenderer(surface_);
+      std::string err = make_surface();
+      if (!err.empty()) return err;
     } else {
       window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  o.window_width, o.window_height,
@@ -190,16 +200,11 @@ class SdlDisplay final : public Display {
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
       if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
       if (renderer_) {
-        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
-                                    SceneTree::CANVAS_WIDTH, SceneTree::CANVAS_HEIGHT);
-        SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
+        make_target();
       }
     }
     if (!renderer_) return strf("Rendu impossible : %s", SDL_GetError());
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    gen_ = ++next_generation;
-    mark_renderer(gen_, true);
-    canvas_ = std::make_unique<SdlCanvas>(renderer_, gen_);
+    start_canvas();
     return "";
   }
 
@@ -207,11 +212,15 @@ class SdlDisplay final : public Display {
   Canvas& canvas() override { return *canvas_; }
 
   void render(const SceneTree& tree, Color clear) override {
+    fit_view(tree.view_size());
+    canvas_->set_view_size({double(view_w_), double(view_h_)});
+    canvas_->set_clip(nullptr);
     if (target_) SDL_SetRenderTarget(renderer_, target_);
     const SDL_Color c = to_sdl(clear);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
     draw_tree(tree, *canvas_);
+    canvas_->set_clip(nullptr);
     if (headless_) {
       SDL_RenderFlush(renderer_);
       return;
@@ -225,7 +234,7 @@ class SdlDisplay final : public Display {
   }
 
   Image screenshot() override {
-    Image img(SceneTree::CANVAS_WIDTH, SceneTree::CANVAS_HEIGHT);
+    Image img(view_w_, view_h_);
     if (headless_) {
       SDL_RenderFlush(renderer_);
       SDL_LockSurface(surface_);
@@ -276,10 +285,21 @@ class SdlDisplay final : public Display {
               InputEvent::touch(to_canvas(e.button.x, e.button.y), e.type == SDL_MOUSEBUTTONDOWN));
           break;
         case SDL_MOUSEMOTION:
-          if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+          if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+          if (!(e.motion.state & SDL_BUTTON_LMASK)) {
+            tree.push_input(InputEvent::hover(to_canvas(e.motion.x, e.motion.y)));
+            break;
+          }
           tree.push_input(InputEvent::drag(to_canvas(e.motion.x, e.motion.y),
                                            scale_motion(e.motion.xrel, e.motion.yrel)));
           break;
+        case SDL_MOUSEWHEEL: {
+          if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+          int mx = 0, my = 0;
+          SDL_GetMouseState(&mx, &my);
+          tree.push_input(InputEvent::wheel(to_canvas(mx, my), e.wheel.y));
+          break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
@@ -297,6 +317,7 @@ class SdlDisplay final : public Display {
         }
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) tree.input().release_all();
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_resized(tree);
           break;
         default:
           break;
@@ -305,12 +326,68 @@ class SdlDisplay final : public Display {
   }
 
  private:
+  std::string make_surface() {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, view_w_, view_h_, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface_) return strf("Surface impossible à créer : %s", SDL_GetError());
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    return "";
+  }
+  void make_target() {
+    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                view_w_, view_h_);
+    if (target_) SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
+  }
+  void start_canvas() {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    gen_ = ++next_generation;
+    mark_renderer(gen_, true);
+    canvas_ = std::make_unique<SdlCanvas>(renderer_, gen_);
+  }
+  // The drawing surface follows the tree's view size.
+  void fit_view(Vec2 view) {
+    const int w = std::max(1, int(view.x)), h = std::max(1, int(view.y));
+    if (w == view_w_ && h == view_h_) return;
+    view_w_ = w;
+    view_h_ = h;
+    if (!headless_) {
+      if (target_) SDL_DestroyTexture(target_);
+      target_ = nullptr;
+      make_target();
+      return;
+    }
+    // A software renderer draws on one surface: make both again (textures re-upload).
+    canvas_.reset();
+    mark_renderer(gen_, false);
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+    renderer_ = nullptr;
+    surface_ = nullptr;
+    make_surface();
+    if (renderer_) start_canvas();
+  }
+  // The window changed size: the screen follows; an expanding view grows along the longer
+  // axis so the canvas fills the window without bars.
+  void window_resized(SceneTree& tree) {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    SceneTree::Screen s = tree.screen();
+    s.window_size = {double(w), double(h)};
+    s.safe_area = {{0, 0}, s.window_size};
+    tree.set_screen(s);
+    if (!expand_) return;
+    const Vec2 base = SceneTree::DEFAULT_VIEW_SIZE;
+    if (double(w) / h > base.x / base.y) {
+      tree.set_view_size({std::round(base.y * w / h), base.y});
+    } else {
+      tree.set_view_size({base.x, std::round(base.x * h / w)});
+    }
+  }
   SDL_Rect letterbox() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const double k =
-        std::min(double(w) / SceneTree::CANVAS_WIDTH, double(h) / SceneTree::CANVAS_HEIGHT);
-    const int bw = int(SceneTree::CANVAS_WIDTH * k), bh = int(SceneTree::CANVAS_HEIGHT * k);
+    const double k = std::min(double(w) / view_w_, double(h) / view_h_);
+    const int bw = int(view_w_ * k), bh = int(view_h_ * k);
     return {(w - bw) / 2, (h - bh) / 2, bw, bh};
   }
   // Window coordinates (points) -> canvas pixels.
@@ -319,7 +396,7 @@ class SdlDisplay final : public Display {
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     if (window_) SDL_GetWindowSize(window_, &ww, &wh);
     const SDL_Rect box = letterbox();
-    return (double(ow) / std::max(1, ww)) * SceneTree::CANVAS_WIDTH / std::max(1, box.w);
+    return (double(ow) / std::max(1, ww)) * view_w_ / std::max(1, box.w);
   }
   Vec2 to_canvas(int x, int y) const {
     if (headless_) return {double(x), double(y)};
@@ -328,7 +405,7 @@ class SdlDisplay final : public Display {
     if (window_) SDL_GetWindowSize(window_, &ww, &wh);
     const double px = x * double(ow) / std::max(1, ww), py = y * double(oh) / std::max(1, wh);
     const SDL_Rect box = letterbox();
-    const double k = double(SceneTree::CANVAS_WIDTH) / std::max(1, box.w);
+    const double k = double(view_w_) / std::max(1, box.w);
     return {(px - box.x) * k, (py - box.y) * k};
   }
   Vec2 scale_motion(int dx, int dy) const {
@@ -338,6 +415,9 @@ class SdlDisplay final : public Display {
   }
 
   bool headless_ = false;
+  bool expand_ = false;
+  int view_w_ = int(SceneTree::DEFAULT_VIEW_SIZE.x);
+  int view_h_ = int(SceneTree::DEFAULT_VIEW_SIZE.y);
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
