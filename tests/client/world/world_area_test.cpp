@@ -74,9 +74,9 @@ TEST(WorldAreaTest, VillageArrivalMarkersAndGates) {
     EXPECT_EQ(gates[i]->destination, want[i].destination);
     EXPECT_EQ(gates[i]->position, WorldArea::at(want[i].tile));
     EXPECT_EQ(gates[i]->size_px, WorldArea::at(want[i].size));
-    auto* label = dynamic_cast<WorldLabel*>(gates[i]->child_named("Label"));
+    auto* label = dynamic_cast<Label*>(gates[i]->child_named("Label"));
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text, want[i].label);
+    EXPECT_EQ(label->text(), want[i].label);
     EXPECT_EQ(label->position, (Vec2{-60, -gates[i]->size_px.y / 2 - 46}));
     EXPECT_EQ(label->z_index, 15);
   }
@@ -88,6 +88,19 @@ TEST(WorldAreaTest, VillageArrivalMarkersAndGates) {
       EXPECT_EQ(p->position, WorldArea::at({0, -12}));
     }
   EXPECT_EQ(arches, 1);
+}
+
+TEST(WorldAreaTest, GateLabelsOnTheMapEdgeStayInside) {
+  Harness h;
+  WorldGame g;
+  WorldArea* pond = add_place(h, "mare", g.game.get());
+  Gate* gate = dynamic_cast<Gate*>(pond->child_named("GateToForet"));
+  ASSERT_NE(gate, nullptr);
+  auto* label = dynamic_cast<Label*>(gate->child_named("Label"));
+  ASSERT_NE(label, nullptr);
+  // The gate stands at x 22.5 tiles of a 46-tile map: the box ends on the right edge.
+  EXPECT_EQ(gate->position.x + label->position.x + label->size.x, pond->bounds().end().x);
+  EXPECT_EQ(label->position.y, -gate->size_px.y / 2 - 46);
 }
 
 TEST(WorldAreaTest, GateWithoutLabelAndHouseMarkers) {
