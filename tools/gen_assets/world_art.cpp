@@ -591,6 +591,94 @@ std::map<std::string, Painter> build_painters() {
       im.outline(hex(0x1f4a22));
     });
   };
+  p["mushroom"] = [c](Image& img, Rect r, const Json& it) {
+    in_region(img, r, true, [&](Image& im, double w, double h) {
+      const Rgba cap = c(it, 0, hex(0xd9423a));
+      const int n = static_cast<int>(read_int(it, "count", 1, 1, 3));
+      for (int i = 0; i < n; ++i) {
+        const double x = w * (n == 1 ? 0.5 : 0.3 + 0.4 * i / (n - 1)), s = i == 0 ? 1.0 : 0.7;
+        block(im, x - 1.5 * s, h - 6 * s - 1, 3 * s, 6 * s, hex(0xf2ead8));
+        ellipse(im, x, h - 6 * s - 1, 4.5 * s, 3.2 * s, cap);
+        dot(im, x - 1.5 * s, h - 7.5 * s - 1, rgb(1, 1, 0.95));
+      }
+    });
+  };
+  p["log"] = [](Image& img, Rect r, const Json&) {
+    in_region(img, r, true, [&](Image& im, double w, double h) {
+      block(im, 2, h * 0.45, w - 5, h * 0.45, WOOD);
+      line(im, 3, h * 0.62, w - 5, h * 0.62, WOOD_DARK);
+      ellipse(im, w - 3.5, h * 0.67, 2.2, h * 0.23, hex(0xd9b07a), false);
+      dot(im, w - 3.5, h * 0.67, hex(0xb88a55));
+      ellipse(im, w * 0.35, h * 0.45, 2.5, 1.2, hex(0x5cae3a), false);
+    });
+  };
+  p["fern"] = [c](Image& img, Rect r, const Json& it) {
+    in_region(img, r, false, [&](Image& im, double w, double h) {
+      const Rgba g = c(it, 0, hex(0x3f8f34));
+      for (int i = -2; i <= 2; ++i) {
+        const double tx = w / 2 + i * 2.6, ty = h * (0.25 + 0.08 * std::abs(i));
+        line(im, w / 2, h - 1, tx, ty, i % 2 ? g : shade(g, 0.2));
+        dot(im, tx + (i < 0 ? -1 : 1), ty + 2, g);
+      }
+      im.outline(shade(g, -0.55));
+    });
+  };
+  p["reeds"] = [](Image& img, Rect r, const Json&) {
+    in_region(img, r, false, [&](Image& im, double w, double h) {
+      for (int i = 0; i < 4; ++i) {
+        const double x = w * (0.25 + 0.17 * i);
+        line(im, x, h - 1, x + (i % 2 ? 1 : -1), h * (0.2 + 0.1 * (i % 2)), hex(0x6a9a3a));
+        if (i % 2 == 0) block(im, x - 1, h * (0.2 + 0.1 * (i % 2)) - 1, 2, 4, hex(0x8a5a32), false);
+      }
+      im.outline(hex(0x2a3a1a));
+    });
+  };
+  p["lily"] = [](Image& img, Rect r, const Json& it) {
+    Json open = Json::object();
+    open["frame"] = read_int(it, "frame", 0, 0, 3);
+    water_tile(img, r, open);
+    in_region(img, r, false, [&](Image& im, double w, double h) {
+      ellipse(im, w * 0.45, h * 0.55, 4.5, 3.2, hex(0x4caa3c));
+      polygon(im, {{w * 0.45, h * 0.55}, {w * 0.45 + 5, h * 0.42}, {w * 0.45 + 5, h * 0.66}}, WATER, false);
+      if (read_bool(it, "flower", false)) ellipse(im, w * 0.4, h * 0.48, 1.6, 1.4, hex(0xf7b6d2), false);
+      im.outline(hex(0x1f4a22));
+    });
+  };
+  p["sand_tile"] = [](Image& img, Rect r, const Json& it) {
+    const int v = static_cast<int>(read_int(it, "variant", 0, 0, 9));
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x) {
+        Rgba col = hex(0xe8d49a);
+        if (speck(x, y, 40 + v, 7)) col = hex(0xcdb57a);
+        if (speck(x, y, 50 + v, 19)) col = hex(0xf6e8bc);
+        img.set(r.x + x, r.y + y, col);
+      }
+    if (v % 3 == 1) img.set(r.x + 5, r.y + 9, hex(0xf2efe6)), img.set(r.x + 6, r.y + 9, hex(0xf0a0a0));
+  };
+  p["stone_tile"] = [](Image& img, Rect r, const Json& it) {
+    // Paving slabs with dark joints, offset every other row.
+    const int v = static_cast<int>(read_int(it, "variant", 0, 0, 9));
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x) {
+        const int row = y / 8, off = row % 2 ? 4 : 0;
+        const bool joint = y % 8 == 7 || (x + off) % 8 == 7;
+        Rgba col = joint ? STONE_DARK : (speck(x, y, 60 + v, 9) ? shade(STONE, 0.12) : STONE);
+        if (!joint && speck(x / 8, row, 70 + v, 3)) col = shade(col, -0.06);
+        img.set(r.x + x, r.y + y, col);
+      }
+  };
+  p["leaves"] = [c](Image& img, Rect r, const Json& it) {
+    in_region(img, r, false, [&](Image& im, double w, double h) {
+      const Rgba a = c(it, 0, hex(0xe3843a)), b = c(it, 1, hex(0xe8c23f));
+      for (int i = 0; i < 6; ++i) {
+        const uint32_t hh = hash_pair(i, static_cast<int>(read_int(it, "variant", 0, 0, 9)));
+        const double x = 3 + (hh % 10), y = 4 + ((hh / 10) % 9);
+        ellipse(im, x, y, 1.8, 1.1, i % 2 ? a : b, false);
+      }
+      im.outline(shade(a, -0.5));
+      (void)w, (void)h;
+    });
+  };
   p["crop"] = [](Image& img, Rect r, const Json& it) {
     in_region(img, r, false, [&](Image& im, double w, double h) {
       crop(im, w, h, read_text(it, "crop", "carrot"),
@@ -748,6 +836,34 @@ std::map<std::string, Painter> build_painters() {
   return p;
 }
 
+// The rest of a sheet: every 16 x 16 cell that no region touches is filled. "fill" is a list of
+// rows, each a list of pieces; sheet row r takes fill row r (round again), its pieces in turn
+// across the row, so the sheet reads as an ordered tileset around the pieces the game cuts.
+void fill_free_cells(Image& img, const Json& sheet) {
+  const Json& fill = read_list(sheet, "fill");
+  if (fill.empty()) return;
+  std::vector<Rect> used;
+  for (const Json& item : read_list(sheet, "items")) {
+    const Json& rc = read_list(item, "rect");
+    if (rc.size() == 4)
+      used.push_back({static_cast<int>(to_int(rc[0], 0, 0, 4096)), static_cast<int>(to_int(rc[1], 0, 0, 4096)),
+                      static_cast<int>(to_int(rc[2], 1, 1, 4096)), static_cast<int>(to_int(rc[3], 1, 1, 4096))});
+  }
+  for (int y = 0, row = 0; y + 16 <= img.height(); y += 16, ++row) {
+    const Json& pieces = read_list(fill[static_cast<size_t>(row) % fill.size()], "pieces");
+    if (pieces.empty()) continue;
+    for (int x = 0, col = 0; x + 16 <= img.width(); x += 16, ++col) {
+      bool free = true;
+      for (const Rect& u : used)
+        if (x < u.x + u.w && u.x < x + 16 && y < u.y + u.h && u.y < y + 16) free = false;
+      if (!free) continue;
+      const Json& spec = pieces[static_cast<size_t>(col) % pieces.size()];
+      const auto it = painters().find(read_text(spec, "draw"));
+      if (it != painters().end()) it->second(img, {x, y, 16, 16}, spec);
+    }
+  }
+}
+
 }  // namespace
 
 Rgba item_colour(const Json& item, size_t i, Rgba def) {
@@ -783,6 +899,7 @@ void write_world_sheets(Output& out, const Json& table) {
           static_cast<int>(to_int(rc[2], 1, 1, 4096)), static_cast<int>(to_int(rc[3], 1, 1, 4096))};
       it->second(img, r, item);
     }
+    fill_free_cells(img, sheet);
     out.png_preview(rel, img);
   }
 }
