@@ -15,15 +15,20 @@ struct SwitchHelp {
 inline constexpr SwitchHelp GAME_SWITCHES[] = {
     {"--help", "affiche cette aide et s'arrête"},
     {"--shot=FICHIER",
-     "enregistre une capture PNG après 2,5 s de jeu ; sans écran, s'arrête ensuite"},
+     "enregistre une capture PNG et s'arrête : l'écran de lancement après 3 s ; en partie de "
+     "test, le jeu après 2,5 s (sans écran seulement)"},
     {"--frames=N", "s'arrête après N images"},
     {"--seconds=S", "s'arrête après S secondes de jeu"},
     {"--server", "le serveur de jeu (pas encore disponible)"},
+    {"--update-url=ADRESSE", "le manifeste de mise à jour à cette adresse"},
+    {"--force-update", "vérifie les mises à jour même en test ou sans écran"},
+    {"--no-update", "ne vérifie pas les mises à jour"},
 };
 
 // Read by the game state; with --test-mode the window shows the world view of the start place.
 inline constexpr SwitchHelp GAME_TEST_SWITCHES[] = {
     {"--test-mode", "partie de test : sauvegarde à part, effacée au départ, compagnon donné"},
+    {"--portrait", "en partie de test, l'affichage portrait 720 × 1280"},
     {"--starter=ESPECE", "l'espèce (son identifiant) du compagnon de la partie de test"},
     {"--pick-starter", "la partie de test laisse choisir le compagnon"},
     {"--start-location=LIEU", "le lieu où la partie commence"},
