@@ -28,7 +28,7 @@ inline constexpr SwitchHelp GAME_SWITCHES[] = {
     {"--api-url=URL", "avec --server : le service des comptes (http://127.0.0.1:24810/v1)"},
 };
 
-// Read by the game state once the game runs in the window; without effect until then.
+// Read by the game state; with --test-mode the window shows the world view of the start place.
 inline constexpr SwitchHelp GAME_TEST_SWITCHES[] = {
     {"--test-mode", "partie de test : sauvegarde à part, effacée au départ, compagnon donné"},
     {"--portrait", "en partie de test, l'affichage portrait 720 × 1280"},
@@ -37,6 +37,8 @@ inline constexpr SwitchHelp GAME_TEST_SWITCHES[] = {
     {"--start-location=LIEU", "le lieu où la partie commence"},
     {"--advance-hours=H", "avance l'horloge du jeu de H heures"},
     {"--hour=H", "avance l'horloge jusqu'à la prochaine heure H"},
+    {"--camera-zoom=Z", "le grossissement de la caméra de la vue du monde"},
+    {"--spawn=X,Z", "place le joueur à cette case de la vue du monde"},
 };
 
 inline void print_game_help(std::FILE* out) {
@@ -48,8 +50,7 @@ inline void print_game_help(std::FILE* out) {
     }
   };
   list(GAME_SWITCHES);
-  std::fputs("Options de test (sans effet tant que la partie n'est pas reliée à la fenêtre) :\n",
-             out);
+  std::fputs("Options de test :\n", out);
   list(GAME_TEST_SWITCHES);
 }
 
