@@ -499,14 +499,16 @@ void draw_top(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
     });
   } else if (t == "spikes") {
     part(im, shade(d.accent, -0.45), [&](Image& l) {
-      const Rgba c = shade(body, -0.25);
+      const Rgba c = shade(body, -0.3);
       // A crown of quills round the back and top of the body.
-      const int n = g.form == 1 ? 5 : g.form == 2 ? 7 : 9;
+      // Many short quills over the back, leaning back, not a few long ones out to the sides.
+      const int n = g.form == 1 ? 7 : g.form == 2 ? 9 : 12;
       for (int i = 0; i < n; ++i) {
-        const double a = std::numbers::pi * (0.05 + 0.9 * i / (n - 1));
-        const double bx = g.bx - std::cos(a) * g.brx * 0.95, by = g.by - std::sin(a) * g.bry * 0.95;
-        const double tx = g.bx - std::cos(a) * (g.brx + 4 * k), ty = g.by - std::sin(a) * (g.bry + 4.5 * k);
-        const double px = -std::sin(a) * 1.8 * k, py = std::cos(a) * 1.8 * k;
+        const double a = std::numbers::pi * (0.12 + 0.76 * i / (n - 1));
+        const double lean = g.v == View::Side ? -g.dir * 0.35 : 0.0;
+        const double bx = g.bx - std::cos(a) * g.brx * 0.85, by = g.by - std::sin(a) * g.bry * 0.85;
+        const double tx = g.bx - std::cos(a + lean) * (g.brx + 4 * k), ty = g.by - std::sin(a + lean) * (g.bry + 4.5 * k);
+        const double px = -std::sin(a) * 1.3 * k, py = std::cos(a) * 1.3 * k;
         tri(l, {bx - px, by + py}, {tx, ty}, {bx + px, by - py}, c);
       }
     });
@@ -633,7 +635,7 @@ void draw_face(Image& im, const CreatureDesign& d, const Geo& g, const Pose& p) 
   if (g.v == View::Back) return;
   const bool side = g.v == View::Side;
   const double ey = g.fy + g.fry * 0.05;
-  const int esz = g.s * g.k >= 0.95 ? 2 : 1;
+  const int esz = g.s * g.k >= 0.85 ? 2 : 1;
   const Rgba e = ink(), white = on_palette(rgb(1, 1, 1));
   const std::string& st = d.f.eyes;
   double spread = g.frx * 0.42;
@@ -988,10 +990,10 @@ void draw_creature(Image& img, Rect cell, const CreatureDesign& d, int form, con
   const bool back = g.v == View::Back;
   if (!back) draw_tail(im, d, g, body);
   draw_wings(im, d, g, false);
-  if (d.f.top == "spikes") draw_top(im, d, g, body);
   if (d.f.ears == "gills" && !back) draw_ears(im, d, g, body);
   draw_legs(im, d, g, body);
   draw_body(im, d, g, body, belly);
+  if (d.f.top == "spikes") draw_top(im, d, g, body);  // quills over the back, under the head
   if (d.f.top == "shell" || d.f.top == "garden") draw_top(im, d, g, body);
   if (d.f.body == "low" && g.v == View::Front) {
     // The head of a low creature stands in front of its body.
