@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "client/creature/companion.h"
 #include "client/creature/wild_creature.h"
 #include "client/npc/villager.h"
 #include "client/player/player.h"
@@ -385,6 +386,39 @@ TEST(WorldAreaTest, TheFoyerGateLeavesThePlayerInTheVillage) {
   h.step_frames(10);
   ASSERT_EQ(preview->place()->location_id, "refuge");
   EXPECT_EQ(preview->player->position, WorldArea::at({0, 12.5}));
+}
+
+TEST(WorldAreaTest, TheWorldViewChainsTheTeamBehindTheCompanion) {
+  WorldGame g;
+  g.game->adopt("lumeli");
+  g.game->tame("vulpyr");
+  g.game->tame("mochi");
+  ASSERT_EQ(g.game->team_members().size(), 3u);
+  g.game->player_location = "foret";
+  Harness h;
+  auto* preview = static_cast<WorldPreview*>(
+      h.root()->add_child(std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
+  ASSERT_EQ(preview->place()->location_id, "foret");
+  const Vec2 p = preview->player->position;
+  EXPECT_EQ(p, WorldArea::at({0, 8}));
+  auto* f0 = dynamic_cast<TeamFollower*>(preview->child_named("Follower0"));
+  auto* f1 = dynamic_cast<TeamFollower*>(preview->child_named("Follower1"));
+  ASSERT_TRUE(f0 && f1);
+  EXPECT_EQ(f0->target.get(), preview->companion);
+  EXPECT_EQ(f1->target.get(), f0);
+  EXPECT_EQ(f0->position, p + WorldArea::at({-1, 1.2}));
+  EXPECT_EQ(f1->position, p + WorldArea::at({-2, 1.2}));
+  EXPECT_EQ(preview->companion->target.get(), preview->player);
+  EXPECT_EQ(preview->companion->rest_spot.get(), nullptr);
+  // Wild creatures and villagers know the player.
+  auto* elio = dynamic_cast<Villager*>(preview->place()->entities->child_named("Elio"));
+  ASSERT_NE(elio, nullptr);
+  EXPECT_EQ(elio->player.get(), preview->player);
+  // Rebuilt after travel, still two.
+  preview->show_place("mare", "foret");
+  h.step_frames(1);
+  EXPECT_EQ(h.tree().nodes_in_group("team_followers").size(), 2u);
+  EXPECT_EQ(preview->player->position, WorldArea::at({19.5, 0.5}));
 }
 
 }  // namespace
