@@ -19,10 +19,13 @@ inline constexpr SwitchHelp GAME_SWITCHES[] = {
      "test, le jeu après 2,5 s (sans écran seulement)"},
     {"--frames=N", "s'arrête après N images"},
     {"--seconds=S", "s'arrête après S secondes de jeu"},
-    {"--server", "le serveur de jeu (pas encore disponible)"},
     {"--update-url=ADRESSE", "le manifeste de mise à jour à cette adresse"},
     {"--force-update", "vérifie les mises à jour même en test ou sans écran"},
     {"--no-update", "ne vérifie pas les mises à jour"},
+    {"--server", "le serveur de jeu en ligne, sans fenêtre ni son"},
+    {"--port=PORT", "avec --server : le port d'écoute (24820)"},
+    {"--bind=ADRESSE", "avec --server : l'adresse d'écoute (127.0.0.1)"},
+    {"--api-url=URL", "avec --server : le service des comptes (http://127.0.0.1:24810/v1)"},
 };
 
 // Read by the game state; with --test-mode the window shows the world view of the start place.

@@ -13,6 +13,7 @@
 #include "engine/main_loop.h"
 #include "engine/scene_tree.h"
 #include "game_switches.h"
+#include "server/server_main.h"
 
 
 int main(int argc, char** argv) {
@@ -22,10 +23,7 @@ int main(int argc, char** argv) {
     print_game_help(stdout);
     return 0;
   }
-  if (args.has("--server")) {
-    std::fputs("Le serveur de jeu n'est pas encore disponible.\n", stderr);
-    return 1;
-  }
+  if (args.has("--server")) return run_game_server(args);
   // The recorded content pack is mounted here, before anything reads a table.
   UpdaterSettings update_settings;
   update_settings.has_display = !no_display();
