@@ -284,10 +284,11 @@ void draw_wings(Image& im, const CreatureDesign& d, const Geo& g, bool front_lay
     } else if (w == "spread") {
       // Raised wings with three feather tips.
       part(im, d.accent, [&](Image& l) {
-        const double tip = wy - 8.5 * k - up;
-        polygon(l, {{wx - s * 1 * k, wy + 2 * k}, {wx + s * 3 * k, tip}, {wx + s * 9.5 * k, tip - 1.5 * k},
-                    {wx + s * 7.5 * k, tip + 2.5 * k}, {wx + s * 9.5 * k, tip + 3.5 * k}, {wx + s * 7 * k, tip + 5.5 * k},
-                    {wx + s * 8 * k, tip + 7 * k}, {wx + s * 2 * k, wy + 4 * k}},
+        // Wide, held out to the sides and up, so they show past the head.
+        const double tip = wy - 5.5 * k - up;
+        polygon(l, {{wx - s * 1 * k, wy + 2 * k}, {wx + s * 5 * k, tip}, {wx + s * 11 * k, tip - 2.5 * k},
+                    {wx + s * 9 * k, tip + 1.5 * k}, {wx + s * 11 * k, tip + 2.5 * k}, {wx + s * 8.5 * k, tip + 4.5 * k},
+                    {wx + s * 9.5 * k, tip + 6 * k}, {wx + s * 2 * k, wy + 4 * k}},
                 d.accent);
       });
     } else if (w == "insect") {
@@ -334,9 +335,9 @@ void draw_legs(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
     } else if (long_legs) {
       // A frog's big legs: a thigh bulging out, a long foot flat on the ground.
       const double out = x < g.bx ? -1 : 1;
-      ellipse(l, x + out * 2.5 * k + fwd, top + 1 * k, 3 * k, 3.5 * k, body);
-      polygon(l, {{x + fwd, top + 2 * k}, {x + out * 3 * k + fwd, top + 3 * k}, {x + out * 1 * k + fwd, foot + 0.5},
-                  {x + out * 5 * k + fwd, foot + 0.5}, {x + out * 5 * k + fwd, foot - 1.5 * k}, {x - out * 1 * k + fwd, foot - 1.5 * k}},
+      ellipse(l, x + out * 4 * k + fwd, top - 1 * k, 3.5 * k, 4.5 * k, body);
+      polygon(l, {{x + out * 2 * k + fwd, top + 1 * k}, {x + out * 6 * k + fwd, top + 2 * k}, {x + out * 4 * k + fwd, foot - 1 * k},
+                  {x + out * 8 * k + fwd, foot + 0.5}, {x - out * 1 * k + fwd, foot + 0.5}, {x + fwd, foot - 1.5 * k}},
               c);
     } else {
       const double w = (d.f.body == "pony" ? 1.6 : 2.1) * k;
@@ -904,12 +905,15 @@ CreatureDesign design_for(const Json& species, const Json& looks) {
     }
   }
   if (!found && !presets.empty()) read_features(presets[h % presets.size()], d.f);
-  // A species of the catalogue has its own plan, drawn over the family's.
-  const Json& plans = read_object(looks, "species");
-  if (const Json* plan = find_key(plans, d.id.c_str())) read_features(*plan, d.f);
   // Extras set a feature or two on species of one family that would otherwise look alike.
   for (const Json& e : read_list(looks, "extras"))
     if (has_word(to_lower_ascii(d.id), read_list(e, "match"))) read_features(e, d.f);
+  // A species of the catalogue has its own plan, which replaces the family's.
+  const Json& plans = read_object(looks, "species");
+  if (const Json* plan = find_key(plans, d.id.c_str())) {
+    d.f = Features{};  // nothing of the family preset leaks into a species' own plan
+    read_features(*plan, d.f);
+  }
 
   const Json& marks = read_object(looks, "element_marks");
   const Json& aff = read_list(species, "affinities");

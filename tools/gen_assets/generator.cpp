@@ -134,7 +134,7 @@ Image contact_sheet(const std::vector<SpeciesPreview>& creatures,
   int x = 8, y = creature_h + 16, shelf = 0;
   if (labelled)
     for (const auto& [name, img] : sheets) {
-      const int w = img.width() * 2, h = img.height() * 2 + 16;
+      const int w = std::max(img.width() * 2, static_cast<int>(name.size()) * 8), h = img.height() * 2 + 16;
       if (x + w > width - 8 && x > 8) x = 8, y += shelf + 12, shelf = 0;
       slots.push_back({&name, &img, x, y});
       x += w + 12;

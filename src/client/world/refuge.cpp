@@ -148,7 +148,7 @@ void RefugeArea::decorate(Node2D* plot, const std::string& element) {
   ground_rect->color = look ? look->ground : FREE_GROUND;
   ground_rect->z_index = -6;
   const std::string name = element.empty() ? "Terrain libre" : strf("Zone %s", element.c_str());
-  WorldLabel::add_to(plot, name, {-48, -54}, {96, 12}, "Name");
+  add_world_label(plot, name, {-48, -54}, {96, 12}, "Name");
   if (element.empty()) {
     if (std::unique_ptr<Prop> stump = Prop::make("stump")) plot->add_child(std::move(stump));
     return;

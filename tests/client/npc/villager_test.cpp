@@ -82,7 +82,7 @@ TEST(VillagerTest, QuestMarkIsMadeOnFirstUse) {
   EXPECT_EQ(v->quest_mark()->position, (Vec2{-10, -32}));
   EXPECT_TRUE(v->quest_mark()->visible);
   v->set_mark("?");
-  EXPECT_EQ(v->quest_mark()->text, "?");
+  EXPECT_EQ(v->quest_mark()->text(), "?");
   v->set_mark("");
   EXPECT_FALSE(v->quest_mark()->visible);
 }

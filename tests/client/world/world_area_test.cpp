@@ -74,9 +74,9 @@ TEST(WorldAreaTest, VillageArrivalMarkersAndGates) {
     EXPECT_EQ(gates[i]->destination, want[i].destination);
     EXPECT_EQ(gates[i]->position, WorldArea::at(want[i].tile));
     EXPECT_EQ(gates[i]->size_px, WorldArea::at(want[i].size));
-    auto* label = dynamic_cast<WorldLabel*>(gates[i]->child_named("Label"));
+    auto* label = dynamic_cast<Label*>(gates[i]->child_named("Label"));
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text, want[i].label);
+    EXPECT_EQ(label->text(), want[i].label);
     EXPECT_EQ(label->position, (Vec2{-60, -gates[i]->size_px.y / 2 - 46}));
     EXPECT_EQ(label->z_index, 15);
   }
@@ -88,6 +88,61 @@ TEST(WorldAreaTest, VillageArrivalMarkersAndGates) {
       EXPECT_EQ(p->position, WorldArea::at({0, -12}));
     }
   EXPECT_EQ(arches, 1);
+}
+
+// Every gate of every place, where it leads and where the player arrives there.
+TEST(WorldAreaTest, TheTravelGraph) {
+  struct Edge {
+    std::string from, label, to;
+    Vec2 gate, size;
+    Vec2 arrival_px;
+  };
+  const auto t = [](double x, double y) { return WorldArea::at({x, y}); };
+  const std::vector<Edge> graph = {
+      {"village", "Forêt d'Ambrelune", "foret", {0, -12.5}, {3, 1}, t(0.5, 15)},
+      {"village", "Mon refuge", "refuge", {0, 14.5}, {4, 1}, t(0, 12.5)},
+      {"village", "Plaines de Lunéa", "plaine", {-21.5, 0}, {1, 2}, t(31, 0.5)},
+      {"village", "Maison de l'Ancien", "maison", {-8, -5.65}, {1.2, 0.5}, {-14, 54}},
+      {"foret", "Village", "village", {0.5, 19.5}, {4, 1}, t(0, -9.5)},
+      {"foret", "Mare aux Lucioles", "mare", {-27.5, 0.5}, {1, 2}, t(19.5, 0.5)},
+      {"mare", "Forêt d'Ambrelune", "foret", {22.5, 0.5}, {1, 2}, t(-25, 0.5)},
+      {"plaine", "Village", "village", {35.5, 0.5}, {1, 2}, t(-19.5, 0)},
+      {"refuge", "Village", "village", {0, 16.5}, {4, 1}, t(0, 11)},
+      {"maison", "", "village", {-14.0 / 16, 72.0 / 16}, {1.6, 0.5}, t(-8, -4.6)},
+  };
+  WorldGame g;
+  for (const Edge& e : graph) {
+    SCOPED_TRACE(e.from + " -> " + e.to);
+    Harness h;
+    WorldArea* from = add_place(h, e.from, g.game.get());
+    Gate* gate = dynamic_cast<Gate*>(from->child_named("GateTo" + WorldArea::capitalised(e.to)));
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->destination, e.to);
+    EXPECT_EQ(gate->label_text, e.label);
+    EXPECT_EQ(gate->position, WorldArea::at(e.gate));
+    EXPECT_EQ(gate->size_px, WorldArea::at(e.size));
+    Harness h2;
+    WorldArea* to = add_place(h2, e.to, g.game.get());
+    EXPECT_EQ(to->spawn_position(e.from), e.arrival_px);
+    // The arrival point stands clear of the gate that leads back.
+    for (Gate* back : to->gates()) {
+      const Rect2 r{back->global_position() - back->size_px * 0.5, back->size_px};
+      EXPECT_FALSE(r.has_point(e.arrival_px)) << back->name();
+    }
+  }
+}
+
+TEST(WorldAreaTest, GateLabelsOnTheMapEdgeStayInside) {
+  Harness h;
+  WorldGame g;
+  WorldArea* pond = add_place(h, "mare", g.game.get());
+  Gate* gate = dynamic_cast<Gate*>(pond->child_named("GateToForet"));
+  ASSERT_NE(gate, nullptr);
+  auto* label = dynamic_cast<Label*>(gate->child_named("Label"));
+  ASSERT_NE(label, nullptr);
+  // The gate stands at x 22.5 tiles of a 46-tile map: the box ends on the right edge.
+  EXPECT_EQ(gate->position.x + label->position.x + label->size.x, pond->bounds().end().x);
+  EXPECT_EQ(label->position.y, -gate->size_px.y / 2 - 46);
 }
 
 TEST(WorldAreaTest, GateWithoutLabelAndHouseMarkers) {
