@@ -280,8 +280,7 @@ class SdlDisplay final : public Display {
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
         case SDL_QUIT:
-          tree.close_requested.emit();
-          tree.quit();
+          tree.request_close();
           break;
         case SDL_APP_WILLENTERBACKGROUND:
           tree.app_paused.emit();
@@ -336,6 +335,7 @@ class SdlDisplay final : public Display {
         }
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) tree.input().release_all();
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) tree.focus_gained.emit();
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_resized(tree);
           break;
         default:
