@@ -38,7 +38,8 @@ class Display {
   virtual Image screenshot() = 0;
   // Writes the last frame as PNG ("" or a French error text).
   std::string save_screenshot(const std::string& path);
-  // Window events -> intents queued on the tree; closing the window asks the tree to quit.
+  // Window events -> intents queued on the tree; closing the window asks the tree to close
+  // (SceneTree::request_close), which may wait for the game to finish.
   virtual void poll_events(SceneTree& tree) = 0;
   virtual Canvas& canvas() = 0;
 };

@@ -95,6 +95,25 @@ void SceneTree::step(double dt) {
 
   flush_deferred();
   update_layout(*this);
+  check_close();
+}
+
+void SceneTree::request_close() {
+  if (close_pending_) return;
+  close_pending_ = true;
+  close_requested.emit();
+  check_close();
+}
+
+std::shared_ptr<void> SceneTree::hold_close() {
+  auto token = std::make_shared<char>(0);
+  close_holds_.push_back(token);
+  return token;
+}
+
+void SceneTree::check_close() {
+  std::erase_if(close_holds_, [](const std::weak_ptr<void>& h) { return h.expired(); });
+  if (close_pending_ && close_holds_.empty()) quit_requested_ = true;
 }
 
 void SceneTree::set_view_size(Vec2 size) {

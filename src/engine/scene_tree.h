@@ -123,14 +123,23 @@ class SceneTree {
   // Focus, hover, held touches and layout state of the controls (control.h).
   GuiState& gui() { return *gui_; }
 
-  // The window is closing (the tree quits right after), the application goes to the
-  // background, or comes back: the game saves or simulates on these.
+  // The window asks to close, the application goes to the background, comes back, or its
+  // window gets the focus: the game saves, uploads or reconnects on these.
   Signal<> close_requested;
   Signal<> app_paused;
   Signal<> app_resumed;
+  Signal<> focus_gained;
 
   void quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
+
+  // A close that waits: emits close_requested once; listeners that must finish first (a last
+  // upload, then the save) take a hold, and the tree quits at the end of the first frame in
+  // which no hold is left (at once when nobody took one).
+  void request_close();
+  bool close_pending() const { return close_pending_; }
+  // Keeps the tree running after a close request until the returned token is dropped.
+  std::shared_ptr<void> hold_close();
 
  private:
   friend class Node;
@@ -159,6 +168,9 @@ class SceneTree {
   double physics_accum_ = 0;
   bool input_handled_ = false;
   bool quit_requested_ = false;
+  bool close_pending_ = false;
+  std::vector<std::weak_ptr<void>> close_holds_;
+  void check_close();
 };
 
 }  // namespace tolvary

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "base/json.h"
 #include "base/random.h"
 #include "gen_assets/generator.h"
+#include "gen_assets/palette.h"
 
 namespace fs = std::filesystem;
 using namespace tolvary;
@@ -295,6 +297,38 @@ TEST_F(GenAssets, WorldRegionsAreDrawn) {
     for (int stage = 0; stage < 5; ++stage)
       EXPECT_FALSE(blank(s.get(), 16 * stage, 16, 16, 16)) << crop << stage;
   }
+}
+
+// Tiles, decor, characters and interface frames are drawn in one palette, and the creatures'
+// outlines and fixed parts come from it too.
+TEST_F(GenAssets, WorldInterfaceAndCreaturesShareOnePalette) {
+  std::set<uint32_t> colours;
+  for (const gen::Rgba& c : gen::palette()) colours.insert(uint32_t(c.r) << 16 | c.g << 8 | c.b);
+  const std::string pp = "licensed/dunmoss/pixel-plains/", ts = "cc0/brickmoth/ninja-adventure/";
+  for (const std::string& rel : std::vector<std::string>{pp + "trees.png", pp + "nature.png", pp + "water.png", pp + "houses.png", pp + "props.png",
+        ts + "tilesets/TilesetNature.png", ts + "tilesets/TilesetHouse.png", ts + "ui/panel.png",
+        ts + "ui/btn_normal.png", ts + "characters/Boy.png", "licensed/loomcrafts/room_bedroom.png",
+        "licensed/loomcrafts/effects/zzz.png"}) {
+    Surface s = load(out(rel));
+    ASSERT_TRUE(s) << rel;
+    int off = 0;
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) {
+        const auto* px = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        if (px[3] && !colours.count(uint32_t(px[0]) << 16 | px[1] << 8 | px[2])) ++off;
+      }
+    EXPECT_EQ(off, 0) << rel << " has colours outside the palette";
+  }
+  Surface pet = load(out("licensed/loomcrafts/alpha/alpha_adult_idle.png"));
+  ASSERT_TRUE(pet);
+  const gen::Rgba ink = gen::palette().front();
+  bool outlined = false;
+  for (int x = 0; x < 32 && !outlined; ++x)
+    for (int y = 0; y < 32 && !outlined; ++y) {
+      const auto* px = static_cast<const uint8_t*>(pet->pixels) + y * pet->pitch + x * 4;
+      outlined = px[3] && px[0] == ink.r && px[1] == ink.g && px[2] == ink.b;
+    }
+  EXPECT_TRUE(outlined) << "the creature outline is the palette's ink";
 }
 
 TEST_F(GenAssets, PetStripsCoverEveryStageAndAnimation) {

@@ -7,6 +7,7 @@
 #include "base/hash.h"
 #include "base/strings.h"
 #include "paint.h"
+#include "palette.h"
 
 namespace tolvary::gen {
 
@@ -53,7 +54,7 @@ void read_features(const Json& preset, Features& f) {
 }
 
 Rgba sicken(Rgba c) {
-  return mix(c, rgb(0.62, 0.78, 0.46), 0.4);
+  return mix(c, on_palette(rgb(0.62, 0.78, 0.46)), 0.4);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -158,7 +159,7 @@ void draw_tail(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
       if (t == "flame") {
         tri(l, {tx - side * 1 * k, ty - 5 * k}, {tx + side * 3 * k, ty - 11 * k}, {tx + side * 3 * k, ty - 3 * k}, c);
         tri(l, {tx - side * 3 * k, ty - 1 * k}, {tx - side * 3.5 * k, ty - 7 * k}, {tx, ty - 3 * k}, c);
-        ellipse(l, tx + side * 0.5 * k, ty - 1 * k, 2 * k, 2.5 * k, rgb(1, 0.92, 0.5), false);
+        ellipse(l, tx + side * 0.5 * k, ty - 1 * k, 2 * k, 2.5 * k, on_palette(rgb(1, 0.92, 0.5)), false);
       } else {
         ellipse(l, tx + side * 1.2 * k, ty - 5.5 * k, 1.8 * k, 1.8 * k, d.belly, false);
       }
@@ -212,7 +213,7 @@ void draw_tail(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
   } else if (t == "stub") {
     part(im, body, [&](Image& l) { ellipse(l, rootx, rooty, 1.8 * k, 1.8 * k, body); });
   } else if (t == "leaf") {
-    const Rgba leaf = rgb(0.36, 0.72, 0.3);
+    const Rgba leaf = on_palette(rgb(0.36, 0.72, 0.3));
     part(im, leaf, [&](Image& l) {
       tri(l, {rootx, rooty}, {rootx + side * 5 * k, rooty - 7 * k}, {rootx + side * 6 * k, rooty - 1 * k}, leaf);
     });
@@ -253,7 +254,7 @@ void draw_tail(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
       polygon(l, {{x0 - side * 1 * k, y0 - 2 * k}, {x0 + side * 5 * k + wag, y0 + 1 * k}, {x0 + side * 7 * k + wag, y0 - 3 * k},
                   {x0 + side * 2 * k, y0 + 2.5 * k}},
               d.glow);
-      ellipse(l, x0 + side * 7 * k + wag, y0 - 3.5 * k, 1.3 * k, 1.3 * k, rgb(1, 1, 0.85), false);
+      ellipse(l, x0 + side * 7 * k + wag, y0 - 3.5 * k, 1.3 * k, 1.3 * k, on_palette(rgb(1, 1, 0.85)), false);
     });
   }
 }
@@ -292,7 +293,7 @@ void draw_wings(Image& im, const CreatureDesign& d, const Geo& g, bool front_lay
                 d.accent);
       });
     } else if (w == "insect") {
-      const Rgba pane = rgb(0.84, 0.94, 1.0, 0.9);
+      const Rgba pane = on_palette(rgb(0.84, 0.94, 1.0, 0.9));
       part(im, shade(d.accent, -0.2), [&](Image& l) {
         const double y0 = g.by - g.bry * 0.55;
         ellipse(l, wx + s * 6 * k, y0 - 1.5 * k - up * 0.6, 6 * k, 1.9 * k, pane, false);
@@ -319,7 +320,7 @@ void draw_wings(Image& im, const CreatureDesign& d, const Geo& g, bool front_lay
   }
 }
 
-void draw_legs(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
+void draw_legs(Image& im, Image& near_legs, const CreatureDesign& d, const Geo& g, Rgba body) {
   if (g.legs <= 0.2) return;
   const double k = g.s;
   const Rgba c = d.f.extra == "bamboo" || d.f.pattern == "mask" ? shade(d.accent, -0.1) : shade(body, -0.2);
@@ -329,7 +330,7 @@ void draw_legs(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
   auto leg = [&](Image& l, double x, double lift, double fwd) {
     const double foot = g.feet - 1 - lift;
     if (thin) {
-      const Rgba o = rgb(0.95, 0.62, 0.25);
+      const Rgba o = on_palette(rgb(0.95, 0.62, 0.25));
       line(l, x, top, x + fwd, foot, o);
       line(l, x + fwd - 1.5 * k, foot, x + fwd + 1.5 * k, foot, o);
     } else if (long_legs) {
@@ -344,27 +345,44 @@ void draw_legs(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
       block(l, x - w + fwd, top, 2 * w, foot - top + 0.5, c);
       if (d.f.body == "pony") block(l, x - w + fwd, foot - 1.5 * k, 2 * w, 1.5 * k + 0.5, shade(d.accent, -0.3), false);
       if (d.f.extra == "webbed" || d.f.extra == "throat")
-        ellipse(l, x + fwd, foot - 0.5, w * 1.3, 1.2 * k, d.f.extra == "webbed" ? rgb(0.98, 0.6, 0.2) : d.belly, false);
+        ellipse(l, x + fwd, foot - 0.5, w * 1.3, 1.2 * k, d.f.extra == "webbed" ? on_palette(rgb(0.98, 0.6, 0.2)) : d.belly, false);
     }
   };
-  part(im, c, [&](Image& l) {
-    const double sw = std::sin(2 * std::numbers::pi * std::max(0.0, g.swing));
-    (void)sw;
-    if (g.v == View::Side) {
-      // Two pairs, front and back, swinging in opposition.
-      const double spread = g.brx * 0.55;
-      const double a = g.swing * 2.2 * k;
+  if (g.v == View::Side) {
+    // Two pairs, front and back, swinging in opposition: the far legs (darker) behind the
+    // body, the near ones over it, so every step shows.
+    const double spread = g.brx * 0.55;
+    const double a_step = 2.4 * k;  // how far a foot reaches forward or back
+    const double top_near = g.by + g.bry * 0.25;
+    for (int near = 0; near < 2; ++near) {
+      const Rgba lc = near ? c : shade(c, -0.18);
+      Image l(im.width(), im.height());
       for (int pair = 0; pair < 2; ++pair) {
-        const double x = g.bx + (pair ? 1 : -1) * spread;
-        const double fwd = (pair ? a : -a) * g.dir;
-        leg(l, x - g.dir * 1 * k, std::max(0.0, (pair ? g.swing : -g.swing)) * 1.5 * k, -fwd);
-        leg(l, x, std::max(0.0, (pair ? -g.swing : g.swing)) * 1.5 * k, fwd);
+        const double x = g.bx + (pair ? 1 : -1) * spread - (near ? 0 : g.dir * 1 * k);
+        const double phase = (pair ? 1 : -1) * (near ? 1 : -1) * g.swing;
+        const double fwd = phase * a_step * g.dir;
+        if (near && !thin && !long_legs) {
+          const double w = (d.f.body == "pony" ? 1.6 : 2.0) * k;
+          const double foot = g.feet - 1 - std::max(0.0, phase) * 1.5 * k;
+          polygon(l, {{x - w, top_near}, {x + w, top_near}, {x + w + fwd, foot + 0.5}, {x - w + fwd, foot + 0.5}}, lc);
+          if (d.f.body == "pony") block(l, x - w + fwd, foot - 1.5 * k, 2 * w, 1.5 * k + 0.5, shade(d.accent, -0.3), false);
+        } else {
+          leg(l, x, std::max(0.0, phase) * 1.5 * k, fwd);
+        }
       }
-    } else {
-      const double spread = std::min(g.brx * 0.55, 4.5 * k + g.brx * 0.1);
-      leg(l, g.bx - spread, std::max(0.0, g.swing) * 1.8 * k, 0);
-      leg(l, g.bx + spread, std::max(0.0, -g.swing) * 1.8 * k, 0);
+      l.outline(edge_of(lc));
+      if (near) {
+        near_legs = l;  // laid over the body by the caller
+      } else {
+        im.paste(l, 0, 0);
+      }
     }
+    return;
+  }
+  part(im, c, [&](Image& l) {
+    const double spread = std::min(g.brx * 0.55, 4.5 * k + g.brx * 0.1);
+    leg(l, g.bx - spread, std::max(0.0, g.swing) * 1.8 * k, 0);
+    leg(l, g.bx + spread, std::max(0.0, -g.swing) * 1.8 * k, 0);
   });
 }
 
@@ -461,7 +479,7 @@ void draw_top(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
         ellipse(l, x + rx - 1 * k, base + 1 * k, 1.5 * k, 2 * k, d.accent);
       }
       if (g.form >= 2) {
-        const Rgba spot = rgb(0.98, 0.95, 0.88);
+        const Rgba spot = on_palette(rgb(0.98, 0.95, 0.88));
         const double sy = base - ry * 0.55;
         ellipse(l, x - rx * 0.5, sy + ry * 0.2, 1.4 * k, 1.1 * k, spot, false);
         ellipse(l, x + rx * 0.15, sy - ry * 0.15, 1.6 * k, 1.2 * k, spot, false);
@@ -469,15 +487,15 @@ void draw_top(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
       }
     });
   } else if (t == "sprout") {
-    const Rgba leaf = rgb(0.42, 0.8, 0.32);
+    const Rgba leaf = on_palette(rgb(0.42, 0.8, 0.32));
     part(im, leaf, [&](Image& l) {
-      line(l, x, top + 1, x, top - 3 * k, rgb(0.3, 0.55, 0.25));
+      line(l, x, top + 1, x, top - 3 * k, on_palette(rgb(0.3, 0.55, 0.25)));
       ellipse(l, x - 3.5 * k, top - 4 * k, 3.5 * k, 1.9 * k, leaf);
       ellipse(l, x + 3.5 * k, top - 4.8 * k, 3.5 * k, 1.9 * k, shade(leaf, 0.1));
       if (g.form == 3) ellipse(l, x, top - 6.5 * k, 1.3 * k, 1.3 * k, d.accent, false);  // a bud
     });
   } else if (t == "crest" || t == "flame") {
-    const Rgba c = t == "flame" ? rgb(1, 0.55, 0.18) : d.accent;
+    const Rgba c = t == "flame" ? on_palette(rgb(1, 0.55, 0.18)) : d.accent;
     part(im, c, [&](Image& l) {
       const double s = g.v == View::Side ? -g.dir : 1;
       polygon(l, {{x - 2 * k, top + 1.5 * k}, {x - s * 1 * k, top - 4.5 * k}, {x + s * 0.5 * k, top - 1.5 * k},
@@ -493,19 +511,21 @@ void draw_top(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
     // A shallow dish on the back of the head, holding warm water.
     part(im, shade(d.accent, -0.1), [&](Image& l) {
       const double dy = top + 0.5 * k;
-      ellipse(l, x, dy, g.frx * 0.95, 2.2 * k, rgb(0.92, 0.9, 0.82));
+      ellipse(l, x, dy, g.frx * 0.95, 2.2 * k, on_palette(rgb(0.92, 0.9, 0.82)));
       ellipse(l, x, dy - 0.5 * k, g.frx * 0.7, 1.2 * k, d.accent, false);
     });
   } else if (t == "spikes") {
     part(im, shade(d.accent, -0.45), [&](Image& l) {
-      const Rgba c = shade(body, -0.25);
+      const Rgba c = shade(body, -0.3);
       // A crown of quills round the back and top of the body.
-      const int n = g.form == 1 ? 5 : g.form == 2 ? 7 : 9;
+      // Many short quills over the back, leaning back, not a few long ones out to the sides.
+      const int n = g.form == 1 ? 7 : g.form == 2 ? 9 : 12;
       for (int i = 0; i < n; ++i) {
-        const double a = std::numbers::pi * (0.05 + 0.9 * i / (n - 1));
-        const double bx = g.bx - std::cos(a) * g.brx * 0.95, by = g.by - std::sin(a) * g.bry * 0.95;
-        const double tx = g.bx - std::cos(a) * (g.brx + 4 * k), ty = g.by - std::sin(a) * (g.bry + 4.5 * k);
-        const double px = -std::sin(a) * 1.8 * k, py = std::cos(a) * 1.8 * k;
+        const double a = std::numbers::pi * (0.12 + 0.76 * i / (n - 1));
+        const double lean = g.v == View::Side ? -g.dir * 0.35 : 0.0;
+        const double bx = g.bx - std::cos(a) * g.brx * 0.85, by = g.by - std::sin(a) * g.bry * 0.85;
+        const double tx = g.bx - std::cos(a + lean) * (g.brx + 4 * k), ty = g.by - std::sin(a + lean) * (g.bry + 4.5 * k);
+        const double px = -std::sin(a) * 1.3 * k, py = std::cos(a) * 1.3 * k;
         tri(l, {bx - px, by + py}, {tx, ty}, {bx + px, by - py}, c);
       }
     });
@@ -519,13 +539,13 @@ void draw_top(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
         for (int i = -1; i <= 1; ++i) ellipse(l, sx + i * g.brx * 0.5, g.by - g.bry * 0.45, g.brx * 0.18, g.bry * 0.25, shade(d.accent, 0.15), false);
       if (t == "garden") {
         const double gy = g.by + g.bry * 0.3 - g.bry * 1.6;
-        const Rgba leaf = rgb(0.38, 0.75, 0.3);
+        const Rgba leaf = on_palette(rgb(0.38, 0.75, 0.3));
         ellipse(l, sx - 3 * k, gy + 0.5 * k, 2.2 * k, 1.6 * k, leaf);
         ellipse(l, sx + 1 * k, gy - 0.5 * k, 2.4 * k, 1.8 * k, shade(leaf, 0.1));
         ellipse(l, sx + 4 * k, gy + 1 * k, 1.8 * k, 1.4 * k, leaf);
         if (g.form >= 2) {
-          line(l, sx + 1 * k, gy - 1 * k, sx + 1.5 * k, gy - 4.5 * k, rgb(0.3, 0.55, 0.25));
-          ellipse(l, sx + 1.5 * k, gy - 5 * k, 1.5 * k, 1.5 * k, rgb(1, 0.85, 0.35), false);
+          line(l, sx + 1 * k, gy - 1 * k, sx + 1.5 * k, gy - 4.5 * k, on_palette(rgb(0.3, 0.55, 0.25)));
+          ellipse(l, sx + 1.5 * k, gy - 5 * k, 1.5 * k, 1.5 * k, on_palette(rgb(1, 0.85, 0.35)), false);
         }
       }
     });
@@ -552,7 +572,7 @@ void draw_ears(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
   if (e == "none") return;
   const double k = g.k * g.s;
   const double top = g.fy - g.fry;
-  const Rgba inner = mix(body, rgb(1, 0.62, 0.68), 0.5);
+  const Rgba inner = mix(body, on_palette(rgb(1, 0.62, 0.68)), 0.5);
   for (int sg = -1; sg <= 1; sg += 2) {
     // From the side only the near ear shows, set back on the head (paired fins show both).
     const bool side = g.v == View::Side;
@@ -632,8 +652,8 @@ void draw_face(Image& im, const CreatureDesign& d, const Geo& g, const Pose& p) 
   if (g.v == View::Back) return;
   const bool side = g.v == View::Side;
   const double ey = g.fy + g.fry * 0.05;
-  const int esz = g.s * g.k >= 0.95 ? 2 : 1;
-  const Rgba e = ink(), white = rgb(1, 1, 1);
+  const int esz = g.s * g.k >= 0.85 ? 2 : 1;
+  const Rgba e = ink(), white = on_palette(rgb(1, 1, 1));
   const std::string& st = d.f.eyes;
   double spread = g.frx * 0.42;
   if (st == "owl" || st == "patch") spread = g.frx * 0.45;
@@ -644,7 +664,7 @@ void draw_face(Image& im, const CreatureDesign& d, const Geo& g, const Pose& p) 
       case Eyes::Open:
       case Eyes::Wide:
         if (st == "owl") {
-          ellipse(im, x + 0.5, iy + 0.5, 2.6 * g.k, 2.6 * g.k, rgb(1, 0.85, 0.4), false);
+          ellipse(im, x + 0.5, iy + 0.5, 2.6 * g.k, 2.6 * g.k, on_palette(rgb(1, 0.85, 0.4)), false);
           im.fill({ix, iy - 1 + (esz == 1), esz, esz}, e);
         } else if (st == "big" || st == "bulge" || st == "compound") {
           const Rgba iris = st == "compound" ? shade(d.accent, -0.35) : e;
@@ -680,7 +700,7 @@ void draw_face(Image& im, const CreatureDesign& d, const Geo& g, const Pose& p) 
     for (int sg = -1; sg <= 1; sg += 2) {
       Image l(im.width(), im.height());
       ellipse(l, g.fx + sg * g.frx * 0.55, g.fy - g.fry * 0.85, 2.6 * g.k * g.s, 2.4 * g.k * g.s, d.body);
-      ellipse(l, g.fx + sg * g.frx * 0.55, g.fy - g.fry * 0.85, 1.6 * g.k * g.s, 1.5 * g.k * g.s, rgb(1, 1, 0.95), false);
+      ellipse(l, g.fx + sg * g.frx * 0.55, g.fy - g.fry * 0.85, 1.6 * g.k * g.s, 1.5 * g.k * g.s, on_palette(rgb(1, 1, 0.95)), false);
       l.outline(edge_of(d.body));
       im.paste(l, 0, 0);
     }
@@ -725,7 +745,7 @@ void draw_face(Image& im, const CreatureDesign& d, const Geo& g, const Pose& p) 
       at(g.fx + spread - (esz - 1) / 2.0);
     }
     if (st != "owl" && st != "compound" && d.f.extra != "cheeks") {
-      const Rgba cheek = rgb(1.0, 0.55, 0.6, 0.6);
+      const Rgba cheek = on_palette(rgb(1.0, 0.55, 0.6, 0.6));
       im.blend(int(std::floor(g.fx - spread - 1.5)), int(ey + 2), cheek);
       im.blend(int(std::floor(g.fx + spread + esz + 0.5)), int(ey + 2), cheek);
     }
@@ -736,7 +756,7 @@ void draw_face(Image& im, const CreatureDesign& d, const Geo& g, const Pose& p) 
   const std::string& sn = d.f.snout;
   const double k = g.k * g.s;
   if (sn == "beak" || sn == "bill") {
-    const Rgba beak = sn == "bill" ? rgb(1.0, 0.6, 0.2) : rgb(1.0, 0.78, 0.3);
+    const Rgba beak = sn == "bill" ? on_palette(rgb(1.0, 0.6, 0.2)) : on_palette(rgb(1.0, 0.78, 0.3));
     Image l(im.width(), im.height());
     if (side)
       tri(l, {mx - g.dir * 1, my - 2 * k}, {mx + g.dir * (sn == "bill" ? 4 : 3) * k, my - 0.3 * k}, {mx - g.dir * 1, my + 1 * k}, beak);
@@ -750,7 +770,7 @@ void draw_face(Image& im, const CreatureDesign& d, const Geo& g, const Pose& p) 
   }
   if (sn == "pig" || sn == "star") {
     Image l(im.width(), im.height());
-    const Rgba nose = sn == "star" ? rgb(1, 0.62, 0.7) : mix(d.body, rgb(1, 0.6, 0.65), 0.4);
+    const Rgba nose = sn == "star" ? on_palette(rgb(1, 0.62, 0.7)) : mix(d.body, on_palette(rgb(1, 0.6, 0.65)), 0.4);
     const double nx = side ? mx + g.dir * 1 * k : mx;
     ellipse(l, nx, my - 0.5 * k, (side ? 1.5 : 2.3) * k, 1.6 * k, nose);
     if (sn == "star")
@@ -773,7 +793,7 @@ void draw_face(Image& im, const CreatureDesign& d, const Geo& g, const Pose& p) 
   if (side) return;
   const int ix = int(std::floor(mx)), iy = int(std::floor(my));
   if (p.mouth_open) {
-    im.fill({ix - 1, iy, 2 + (g.form > 1), 2}, rgb(0.55, 0.15, 0.2));
+    im.fill({ix - 1, iy, 2 + (g.form > 1), 2}, on_palette(rgb(0.55, 0.15, 0.2)));
   } else if (p.eyes == Eyes::Sad || p.eyes == Eyes::Sick) {
     im.set(ix - 1, iy + 1, e), im.set(ix, iy, e), im.set(ix + 1, iy + 1, e);
   } else if (d.variant % 2 || sn == "muzzle") {
@@ -802,18 +822,18 @@ void draw_extras_front(Image& im, const CreatureDesign& d, const Geo& g) {
       if (g.v == View::Side && sg != g.dir) continue;
       Image l(im.width(), im.height());
       const double hx = g.bx + sg * (g.brx + 0.5 * k), hy = g.by + g.bry * 0.1;
-      ellipse(l, hx, hy, 2.4 * k, 2 * k, rgb(1, 0.72, 0.76));
-      for (int i = -1; i <= 1; ++i) line(l, hx + sg * 1.5 * k, hy + i * 1.2 * k, hx + sg * 3.5 * k, hy + i * 1.6 * k, rgb(0.95, 0.92, 0.85));
-      l.outline(edge_of(rgb(1, 0.72, 0.76)));
+      ellipse(l, hx, hy, 2.4 * k, 2 * k, on_palette(rgb(1, 0.72, 0.76)));
+      for (int i = -1; i <= 1; ++i) line(l, hx + sg * 1.5 * k, hy + i * 1.2 * k, hx + sg * 3.5 * k, hy + i * 1.6 * k, on_palette(rgb(0.95, 0.92, 0.85)));
+      l.outline(edge_of(on_palette(rgb(1, 0.72, 0.76))));
       im.paste(l, 0, 0);
     }
   } else if (x == "bamboo" && g.form >= 2) {
     Image l(im.width(), im.height());
     const double bx = g.bx + (g.v == View::Side ? g.dir : 1) * g.brx * 0.6, by = g.by;
-    block(l, bx - 1, by - 7 * k, 2.2, 11 * k, rgb(0.45, 0.75, 0.3));
-    ellipse(l, bx + 2.5 * k, by - 7 * k, 2.5 * k, 1 * k, rgb(0.4, 0.7, 0.28), false);
-    line(l, bx - 1, by - 3 * k, bx + 1.2, by - 3 * k, rgb(0.3, 0.55, 0.2));
-    l.outline(edge_of(rgb(0.45, 0.75, 0.3)));
+    block(l, bx - 1, by - 7 * k, 2.2, 11 * k, on_palette(rgb(0.45, 0.75, 0.3)));
+    ellipse(l, bx + 2.5 * k, by - 7 * k, 2.5 * k, 1 * k, on_palette(rgb(0.4, 0.7, 0.28)), false);
+    line(l, bx - 1, by - 3 * k, bx + 1.2, by - 3 * k, on_palette(rgb(0.3, 0.55, 0.2)));
+    l.outline(edge_of(on_palette(rgb(0.45, 0.75, 0.3))));
     im.paste(l, 0, 0);
   } else if (x == "throat" && g.v == View::Front) {
     Image l(im.width(), im.height());
@@ -822,8 +842,8 @@ void draw_extras_front(Image& im, const CreatureDesign& d, const Geo& g) {
     im.paste(l, 0, 0);
   } else if (x == "seed" && g.form >= 2 && g.v == View::Front) {
     Image l(im.width(), im.height());
-    ellipse(l, g.bx, g.by + g.bry * 0.1, 1.8 * k, 2.2 * k, rgb(0.85, 0.62, 0.3));
-    l.outline(edge_of(rgb(0.85, 0.62, 0.3)));
+    ellipse(l, g.bx, g.by + g.bry * 0.1, 1.8 * k, 2.2 * k, on_palette(rgb(0.85, 0.62, 0.3)));
+    l.outline(edge_of(on_palette(rgb(0.85, 0.62, 0.3))));
     im.paste(l, 0, 0);
   }
 }
@@ -833,22 +853,22 @@ void draw_element_mark(Image& im, const CreatureDesign& d, const Geo& g) {
   const std::string& m = d.element_mark;
   const double x = g.fx + (g.v == View::Side ? g.dir * g.frx * 0.1 : 0), y = g.fy - g.fry * 0.55;
   if (m == "star") {
-    const Rgba c = rgb(1, 0.95, 0.55);
+    const Rgba c = on_palette(rgb(1, 0.95, 0.55));
     im.set(int(x), int(y), c), im.set(int(x) - 1, int(y), c), im.set(int(x) + 1, int(y), c);
     im.set(int(x), int(y) - 1, c), im.set(int(x), int(y) + 1, c);
   } else if (m == "flame") {
-    im.set(int(x), int(y), rgb(1, 0.6, 0.2)), im.set(int(x), int(y) - 1, rgb(1, 0.85, 0.4));
+    im.set(int(x), int(y), on_palette(rgb(1, 0.6, 0.2))), im.set(int(x), int(y) - 1, on_palette(rgb(1, 0.85, 0.4)));
   } else if (m == "drop") {
-    im.set(int(x), int(y), rgb(0.5, 0.8, 1.0)), im.set(int(x), int(y) + 1, rgb(0.4, 0.7, 1.0));
+    im.set(int(x), int(y), on_palette(rgb(0.5, 0.8, 1.0))), im.set(int(x), int(y) + 1, on_palette(rgb(0.4, 0.7, 1.0)));
   } else if (m == "leaf") {
-    im.set(int(x), int(y), rgb(0.4, 0.78, 0.32)), im.set(int(x) + 1, int(y) - 1, rgb(0.4, 0.78, 0.32));
+    im.set(int(x), int(y), on_palette(rgb(0.4, 0.78, 0.32))), im.set(int(x) + 1, int(y) - 1, on_palette(rgb(0.4, 0.78, 0.32)));
   }
 }
 
 // A "z" with a dark rim round it but not into it, so its strokes stay apart.
 void draw_z(Image& im, int x, int y, int size) {
   Image l(im.width(), im.height());
-  const Rgba w = hex(0x2a3a78), rim = rgb(0.96, 0.97, 1.0);
+  const Rgba w = on_palette(hex(0x2a3a78)), rim = on_palette(rgb(0.96, 0.97, 1.0));
   l.fill({x, y, size, 1}, w);
   for (int i = 1; i < size - 1; ++i) l.set(x + size - 1 - i, y + i, w);
   l.fill({x, y + size - 1, size, 1}, w);
@@ -860,7 +880,7 @@ void draw_z(Image& im, int x, int y, int size) {
 }
 
 void draw_overlays(Image& im, const Geo& g, const Pose& p) {
-  const Rgba blue = rgb(0.55, 0.8, 1.0);
+  const Rgba blue = on_palette(rgb(0.55, 0.8, 1.0));
   if (p.tear) {
     const double tx = g.fx - g.frx * 0.55, ty = g.fy + g.fry * 0.45;
     im.set(int(tx), int(ty), blue), im.set(int(tx), int(ty + 1), blue);
@@ -987,10 +1007,12 @@ void draw_creature(Image& img, Rect cell, const CreatureDesign& d, int form, con
   const bool back = g.v == View::Back;
   if (!back) draw_tail(im, d, g, body);
   draw_wings(im, d, g, false);
-  if (d.f.top == "spikes") draw_top(im, d, g, body);
   if (d.f.ears == "gills" && !back) draw_ears(im, d, g, body);
-  draw_legs(im, d, g, body);
+  Image near_legs;
+  draw_legs(im, near_legs, d, g, body);
   draw_body(im, d, g, body, belly);
+  if (near_legs.width() > 0) im.paste(near_legs, 0, 0);
+  if (d.f.top == "spikes") draw_top(im, d, g, body);  // quills over the back, under the head
   if (d.f.top == "shell" || d.f.top == "garden") draw_top(im, d, g, body);
   if (d.f.body == "low" && g.v == View::Front) {
     // The head of a low creature stands in front of its body.
@@ -1007,16 +1029,16 @@ void draw_creature(Image& img, Rect cell, const CreatureDesign& d, int form, con
     const double fx = g.fx + g.frx * 0.2, fy = g.fy + g.fry * 0.95;
     const double r = 1.0 + 0.7 * p.food;
     Image l(im.width(), im.height());
-    ellipse(l, fx, fy, r, r, rgb(0.9, 0.25, 0.2));
-    if (p.food > 0) dot(l, fx, fy - r - 0.5, rgb(0.35, 0.6, 0.25));
-    l.outline(edge_of(rgb(0.9, 0.25, 0.2)));
+    ellipse(l, fx, fy, r, r, on_palette(rgb(0.9, 0.25, 0.2)));
+    if (p.food > 0) dot(l, fx, fy - r - 0.5, on_palette(rgb(0.35, 0.6, 0.25)));
+    l.outline(edge_of(on_palette(rgb(0.9, 0.25, 0.2))));
     im.paste(l, 0, 0);
   }
   if (p.ball_x >= 0) {
     const double bx = 3.5 + p.ball_x * (cell.w - 7);
     Image l(im.width(), im.height());
-    ellipse(l, bx, ground - 2 - p.ball_lift, 2.5, 2.5, rgb(0.95, 0.35, 0.4));
-    line(l, bx - 2, ground - 2 - p.ball_lift, bx + 2, ground - 2 - p.ball_lift, rgb(1, 0.9, 0.9));
+    ellipse(l, bx, ground - 2 - p.ball_lift, 2.5, 2.5, on_palette(rgb(0.95, 0.35, 0.4)));
+    line(l, bx - 2, ground - 2 - p.ball_lift, bx + 2, ground - 2 - p.ball_lift, on_palette(rgb(1, 0.9, 0.9)));
     im.paste(l, 0, 0);
   }
   // Keep a blank margin so the outline always fits inside the cell, its first column clear.
@@ -1034,7 +1056,7 @@ void draw_egg(Image& img, Rect cell, const CreatureDesign& d, double tilt, int c
   Image im(cell.w, cell.h);
   const double eh = size * 0.62, ew = eh * 0.78;
   const double cx = cell.w / 2.0 + tilt * 1.5, base = ground + 0.5;
-  const Rgba shell = mix(rgb(0.98, 0.94, 0.84), d.body, 0.35);
+  const Rgba shell = mix(on_palette(rgb(0.98, 0.94, 0.84)), d.body, 0.35);
   auto egg_at = [&](double top_cut) {
     // The egg shape: taller above its middle, flatter below, leaning with the wobble.
     for (int y = 0; y < cell.h; ++y)
@@ -1096,7 +1118,7 @@ void draw_egg(Image& img, Rect cell, const CreatureDesign& d, double tilt, int c
       if (x == 0 || y == 0 || x == cell.w - 1 || y > ground) im.set(x, y, {});
   im.outline(ink());
   if (crack < 4)
-    im.set(static_cast<int>(cx - ew * 0.2), static_cast<int>(top + eh * 0.25), rgb(1, 1, 1));
+    im.set(static_cast<int>(cx - ew * 0.2), static_cast<int>(top + eh * 0.25), on_palette(rgb(1, 1, 1)));
   img.paste(im, cell.x, cell.y);
 }
 

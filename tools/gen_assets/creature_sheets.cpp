@@ -140,7 +140,7 @@ SpeciesPreview write_species_art(Output& out, const Json& species, const Json& l
       bad_ref("sprite_sheet", sheet);
     } else {
       const Image img = four_direction_sheet(d, cell);
-      out.png(rel, img);
+      out.png_exact(rel, img);
       for (int s = 1; s < 5; ++s) preview.cells[s] = first_cell(img, cell, cell);
     }
   }
@@ -152,7 +152,7 @@ SpeciesPreview write_species_art(Output& out, const Json& species, const Json& l
     } else {
       Image img(PORTRAIT, PORTRAIT);
       draw_creature(img, {0, 0, PORTRAIT, PORTRAIT}, d, 3, Pose{}, 30, 30);
-      out.png(rel, img);
+      out.png_exact(rel, img);
     }
   }
   const Json& tux = read_list(species, "tux_sheets");
@@ -174,7 +174,7 @@ SpeciesPreview write_species_art(Output& out, const Json& species, const Json& l
     draw_creature(img, {0, 0, TUX_POSE, TUX_POSE}, d, form, front, 58, 60);
     draw_creature(img, {TUX_POSE, 0, TUX_POSE, TUX_POSE}, d, form, back, 58, 60);
     draw_creature(img, {0, TUX_POSE, TUX_HEAD, TUX_HEAD}, d, form, front, 22, 22);
-    out.png(rel, img);
+    out.png_exact(rel, img);
     tux_imgs.push_back(img);
   }
   if (!tux_imgs.empty())
@@ -197,7 +197,7 @@ SpeciesPreview write_species_art(Output& out, const Json& species, const Json& l
     // Strip art faces right; the sprite mirrors it for the left.
     const Image img = strip(d, form, idle ? "idle" : "walk", idle ? 4 : 6, Facing::Right, STRIP_W,
                             STRIP_H, 44, 45);
-    out.png(rel, img);
+    out.png_exact(rel, img);
     if (idle) idle_strips.push_back(img);
   }
   if (!idle_strips.empty())
@@ -212,7 +212,7 @@ SpeciesPreview write_species_art(Output& out, const Json& species, const Json& l
       bad_ref("vost_kit", vost);
     } else {
       const Image img = vost_sheet(d);
-      out.png("licensed/vostassets/" + vost + ".png", img);
+      out.png_exact("licensed/vostassets/" + vost + ".png", img);
       preview.cells[5] = img.crop({VOST_CELL, 13 * VOST_CELL, VOST_CELL, VOST_CELL});
       preview.cells[6] = img.crop({VOST_CELL, 14 * VOST_CELL, VOST_CELL, VOST_CELL});
       for (int s = 1; s < 5; ++s) preview.cells[s] = img.crop({0, 4 * VOST_CELL, VOST_CELL, VOST_CELL});
@@ -225,8 +225,8 @@ SpeciesPreview write_species_art(Output& out, const Json& species, const Json& l
     } else {
       const std::string dir = "licensed/loomcrafts/" + kit + "/" + kit + "_";
       const Image egg_idle = egg_strip(d, false);
-      out.png(dir + "egg_idle.png", egg_idle);
-      out.png(dir + "egg_hatch.png", egg_strip(d, true));
+      out.png_exact(dir + "egg_idle.png", egg_idle);
+      out.png_exact(dir + "egg_hatch.png", egg_strip(d, true));
       preview.cells[0] = first_cell(egg_idle, PET_CELL, PET_CELL);
       for (int f = 0; f < 3; ++f)
         for (const char* anim : PET_ANIMS) {
@@ -236,7 +236,7 @@ SpeciesPreview write_species_art(Output& out, const Json& species, const Json& l
                                                    : Facing::Down;
           const Image img =
               strip(d, f + 1, a, pet_frames(STAGE_WORDS[f], a), facing, PET_CELL, PET_CELL, 27, 30);
-          out.png(dir + STAGE_WORDS[f] + "_" + a + ".png", img);
+          out.png_exact(dir + STAGE_WORDS[f] + "_" + a + ".png", img);
           if (a == "idle") {
             const Image cell = first_cell(img, PET_CELL, PET_CELL);
             if (f == 0) preview.cells[1] = cell;

@@ -203,8 +203,8 @@ GenerateResult generate_all(const std::string& resources, const std::string& roo
   if (const std::string err = generate_sounds(root); !err.empty()) out.error(err);
 #endif
   // The blind sheet: creatures only, numbered, at 4x, for judging them by eye alone.
-  out.png(BLIND_SHEET, contact_sheet(creatures, out.previews(), false, 4));
-  out.png(CONTACT_SHEET, contact_sheet(creatures, out.previews(), true, 2));
+  out.png_exact(BLIND_SHEET, contact_sheet(creatures, out.previews(), false, 4));
+  out.png_exact(CONTACT_SHEET, contact_sheet(creatures, out.previews(), true, 2));
   return {out.written(), out.errors()};
 }
 
