@@ -153,13 +153,10 @@ Vec2 CheckBox::minimum_size() const {
   // The caption wraps at the width the check box was given (its own minimum width else).
   const double avail = std::max(size.x, custom_minimum_size.x) - box->minimum_size().x - off;
   const auto& ls = caption_lines(avail > 0 ? avail : 0);
-  double w = 0;
-  if (avail <= 0) {
-    for (double x : widths_) w = std::max(w, x);
-  }
   const double lh = get_theme_font().line_height(get_theme_font_size());
   const double h = std::max(box_size(), lh * double(ls.size()));
-  return Vec2{off + (avail > 0 ? 0 : w), h} + box->minimum_size();
+  // Like wrapped text, the width comes from outside.
+  return Vec2{off, h} + box->minimum_size();
 }
 
 void CheckBox::size_changed() {

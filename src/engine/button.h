@@ -84,7 +84,8 @@ class Button : public BaseButton {
 };
 
 // A box that is ticked or not, followed by its caption, which wraps at the width it is given
-// (theme type "CheckBox"; the box drawn in the text colour; gap "h_separation").
+// (its container's, or its custom minimum width) like wrapped text (theme type "CheckBox";
+// the box drawn in the text colour; gap "h_separation").
 class CheckBox : public Button {
  public:
   explicit CheckBox(std::string name = "CheckBox", std::string text = "");

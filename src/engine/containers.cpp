@@ -313,13 +313,9 @@ Vec2 FlowContainer::minimum_size() const {
 }
 
 void FlowContainer::sort_children() {
-  flow(size.x, true);
-}
-
-void FlowContainer::size_changed() {
-  double w = 0;
-  for (Control* c : managed_children()) w = std::max(w, c->combined_minimum_size().x);
-  if (flow(std::max(size.x, w), false) != height_) update_minimum_size();
+  // At a new width the lines (and so the height needed) may change.
+  const double h = flow(size.x, true);
+  if (h != height_) update_minimum_size();
 }
 
 }  // namespace tolvary

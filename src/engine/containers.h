@@ -151,7 +151,6 @@ class FlowContainer : public Container {
 
  protected:
   void sort_children() override;
-  void size_changed() override;
 
  private:
   // Lays the lines out for a width; answers the height they take (placing when asked).

@@ -150,6 +150,10 @@ class Control : public CanvasItem {
 
   Transform2D local_transform() const override { return Transform2D::make(position, 0, scale); }
   bool clips_children(Rect2& local) const override;
+  bool visible_rect(Rect2& local) const override {
+    local = {{0, 0}, size};
+    return true;
+  }
 
  protected:
   void notice(Notice what) override;

@@ -40,6 +40,23 @@ class SdlCanvas final : public Canvas {
 
   void fill_triangles(const std::vector<Vec2>& pts, Color color) override {
     if (pts.size() < 3 || color.a <= 0) return;
+    // An upright rectangle (two triangles a b c, a c d) is a plain fill: far cheaper than
+    // rasterising triangles on the software renderer.
+    if (pts.size() == 6 && pts[0] == pts[3] && pts[2] == pts[4]) {
+      const Vec2 a = pts[0], b = pts[1], c = pts[2], d = pts[5];
+      const bool upright = (a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x) ||
+                           (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y);
+      if (upright) {
+        const int x0 = int(std::round(std::min(a.x, c.x))), x1 = int(std::round(std::max(a.x, c.x)));
+        const int y0 = int(std::round(std::min(a.y, c.y))), y1 = int(std::round(std::max(a.y, c.y)));
+        if (x1 <= x0 || y1 <= y0) return;
+        const SDL_Color k = to_sdl(color);
+        SDL_SetRenderDrawColor(r_, k.r, k.g, k.b, k.a);
+        const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderFillRect(r_, &rect);
+        return;
+      }
+    }
     verts_.resize(pts.size());
     const SDL_Color c = to_sdl(color);
     for (size_t i = 0; i < pts.size(); ++i) {
@@ -124,10 +141,15 @@ class SdlCanvas final : public Canvas {
     if (gpu && gpu->generation == gen_ && !tex.dirty()) return gpu->texture;
     const Image& img = tex.image();
     if (img.empty()) return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+    // Pictures in the drawing surface's own layout: the software renderer then blits them
+    // without converting on every draw.
+    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                        img.width(), img.height());
     if (!t) return nullptr;
-    SDL_UpdateTexture(t, nullptr, img.bytes().data(), img.width() * 4);
+    std::vector<uint8_t> argb(img.bytes().size());
+    SDL_ConvertPixels(img.width(), img.height(), SDL_PIXELFORMAT_RGBA32, img.bytes().data(),
+                      img.width() * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), img.width() * 4);
+    SDL_UpdateTexture(t, nullptr, argb.data(), img.width() * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     auto fresh = std::make_unique<Texture::Gpu>();
@@ -238,12 +260,9 @@ class SdlDisplay final : public Display {
     if (headless_) {
       SDL_RenderFlush(renderer_);
       SDL_LockSurface(surface_);
-      for (int y = 0; y < surface_->h; ++y) {
-        std::memcpy(
-            &img.bytes()[size_t(y) * size_t(surface_->w) * 4],
-            static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch),
-            size_t(surface_->w) * 4);
-      }
+      SDL_ConvertPixels(surface_->w, surface_->h, surface_->format->format, surface_->pixels,
+                        surface_->pitch, SDL_PIXELFORMAT_RGBA32, img.bytes().data(),
+                        surface_->w * 4);
       SDL_UnlockSurface(surface_);
     } else {
       SDL_SetRenderTarget(renderer_, target_);
@@ -327,7 +346,8 @@ class SdlDisplay final : public Display {
 
  private:
   std::string make_surface() {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, view_w_, view_h_, 32, SDL_PIXELFORMAT_RGBA32);
+    // ARGB8888: the software renderer's fast fill and blend paths are for this layout.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, view_w_, view_h_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) return strf("Surface impossible à créer : %s", SDL_GetError());
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     return "";

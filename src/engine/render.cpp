@@ -64,7 +64,15 @@ class Collector {
     const Color my_mod = mod * ci->modulate;
     const int my_z = std::clamp(ci->z_as_relative ? z + ci->z_index : ci->z_index,
                                 CanvasItem::Z_MIN, CanvasItem::Z_MAX);
-    out.push_back({ci, mine, my_mod, my_z, clip_});
+    // A control wholly outside the clip of its scroll area or frame is not drawn.
+    bool culled = false;
+    if (clip_ && !ci->on_draw) {
+      if (Rect2 own; ci->visible_rect(own)) {
+        const Rect2 r = bounds(layer.base * mine, own);
+        culled = !r.intersects(*clip_) && r.size.x > 0 && r.size.y > 0;
+      }
+    }
+    if (!culled) out.push_back({ci, mine, my_mod, my_z, clip_});
     auto saved = clip_;
     if (Rect2 local; ci->clips_children(local)) {
       const Rect2 r = bounds(layer.base * mine, local);

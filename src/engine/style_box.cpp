@@ -102,9 +102,30 @@ void StyleBoxTexture::draw(Canvas& canvas, const Rect2& r) const {
   const double sy[4] = {src.position.y, src.position.y + mt, src.end().y - mb, src.end().y};
   const double dx[4] = {r.position.x, r.position.x + dl, r.end().x - dr, r.end().x};
   const double dy[4] = {r.position.y, r.position.y + dt, r.end().y - db, r.end().y};
+  if (centre_state_ == 0) {
+    centre_state_ = -1;
+    const Image& img = texture->image();
+    const int x0 = int(sx[1]), x1 = int(sx[2]), y0 = int(sy[1]), y1 = int(sy[2]);
+    if (x1 > x0 && y1 > y0) {
+      const Color first = img.get_pixel(x0, y0);
+      bool same = true;
+      for (int y = y0; y < y1 && same; ++y) {
+        for (int x = x0; x < x1 && same; ++x) same = img.get_pixel(x, y) == first;
+      }
+      if (same) {
+        centre_state_ = 1;
+        centre_color_ = first;
+      }
+    }
+  }
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       if (row == 1 && col == 1 && !draw_center) continue;
+      if (row == 1 && col == 1 && centre_state_ == 1) {
+        const Rect2 d{{dx[1], dy[1]}, {dx[2] - dx[1], dy[2] - dy[1]}};
+        if (d.size.x > 0 && d.size.y > 0) canvas.draw_rect(d, centre_color_ * tint);
+        continue;
+      }
       const Rect2 s{{sx[col], sy[row]}, {sx[col + 1] - sx[col], sy[row + 1] - sy[row]}};
       const Rect2 d{{dx[col], dy[row]}, {dx[col + 1] - dx[col], dy[row + 1] - dy[row]}};
       if (s.size.x <= 0 || s.size.y <= 0 || d.size.x <= 0 || d.size.y <= 0) continue;

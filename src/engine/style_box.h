@@ -87,6 +87,12 @@ class StyleBoxTexture : public StyleBox {
 
  protected:
   double default_margin(Side s) const override { return texture_margin[s]; }
+
+ private:
+  // A centre of one colour is drawn as a plain fill (much cheaper than a stretched picture
+  // on the software renderer); found once per box.
+  mutable int centre_state_ = 0;  // 0 not looked at, 1 uniform, -1 not
+  mutable Color centre_color_;
 };
 
 }  // namespace tolvary

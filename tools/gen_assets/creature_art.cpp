@@ -320,7 +320,7 @@ void draw_wings(Image& im, const CreatureDesign& d, const Geo& g, bool front_lay
   }
 }
 
-void draw_legs(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
+void draw_legs(Image& im, Image& near_legs, const CreatureDesign& d, const Geo& g, Rgba body) {
   if (g.legs <= 0.2) return;
   const double k = g.s;
   const Rgba c = d.f.extra == "bamboo" || d.f.pattern == "mask" ? shade(d.accent, -0.1) : shade(body, -0.2);
@@ -348,24 +348,41 @@ void draw_legs(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
         ellipse(l, x + fwd, foot - 0.5, w * 1.3, 1.2 * k, d.f.extra == "webbed" ? on_palette(rgb(0.98, 0.6, 0.2)) : d.belly, false);
     }
   };
-  part(im, c, [&](Image& l) {
-    const double sw = std::sin(2 * std::numbers::pi * std::max(0.0, g.swing));
-    (void)sw;
-    if (g.v == View::Side) {
-      // Two pairs, front and back, swinging in opposition.
-      const double spread = g.brx * 0.55;
-      const double a = g.swing * 2.2 * k;
+  if (g.v == View::Side) {
+    // Two pairs, front and back, swinging in opposition: the far legs (darker) behind the
+    // body, the near ones over it, so every step shows.
+    const double spread = g.brx * 0.55;
+    const double a_step = 2.4 * k;  // how far a foot reaches forward or back
+    const double top_near = g.by + g.bry * 0.25;
+    for (int near = 0; near < 2; ++near) {
+      const Rgba lc = near ? c : shade(c, -0.18);
+      Image l(im.width(), im.height());
       for (int pair = 0; pair < 2; ++pair) {
-        const double x = g.bx + (pair ? 1 : -1) * spread;
-        const double fwd = (pair ? a : -a) * g.dir;
-        leg(l, x - g.dir * 1 * k, std::max(0.0, (pair ? g.swing : -g.swing)) * 1.5 * k, -fwd);
-        leg(l, x, std::max(0.0, (pair ? -g.swing : g.swing)) * 1.5 * k, fwd);
+        const double x = g.bx + (pair ? 1 : -1) * spread - (near ? 0 : g.dir * 1 * k);
+        const double phase = (pair ? 1 : -1) * (near ? 1 : -1) * g.swing;
+        const double fwd = phase * a_step * g.dir;
+        if (near && !thin && !long_legs) {
+          const double w = (d.f.body == "pony" ? 1.6 : 2.0) * k;
+          const double foot = g.feet - 1 - std::max(0.0, phase) * 1.5 * k;
+          polygon(l, {{x - w, top_near}, {x + w, top_near}, {x + w + fwd, foot + 0.5}, {x - w + fwd, foot + 0.5}}, lc);
+          if (d.f.body == "pony") block(l, x - w + fwd, foot - 1.5 * k, 2 * w, 1.5 * k + 0.5, shade(d.accent, -0.3), false);
+        } else {
+          leg(l, x, std::max(0.0, phase) * 1.5 * k, fwd);
+        }
       }
-    } else {
-      const double spread = std::min(g.brx * 0.55, 4.5 * k + g.brx * 0.1);
-      leg(l, g.bx - spread, std::max(0.0, g.swing) * 1.8 * k, 0);
-      leg(l, g.bx + spread, std::max(0.0, -g.swing) * 1.8 * k, 0);
+      l.outline(edge_of(lc));
+      if (near) {
+        near_legs = l;  // laid over the body by the caller
+      } else {
+        im.paste(l, 0, 0);
+      }
     }
+    return;
+  }
+  part(im, c, [&](Image& l) {
+    const double spread = std::min(g.brx * 0.55, 4.5 * k + g.brx * 0.1);
+    leg(l, g.bx - spread, std::max(0.0, g.swing) * 1.8 * k, 0);
+    leg(l, g.bx + spread, std::max(0.0, -g.swing) * 1.8 * k, 0);
   });
 }
 
@@ -499,14 +516,16 @@ void draw_top(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
     });
   } else if (t == "spikes") {
     part(im, shade(d.accent, -0.45), [&](Image& l) {
-      const Rgba c = shade(body, -0.25);
+      const Rgba c = shade(body, -0.3);
       // A crown of quills round the back and top of the body.
-      const int n = g.form == 1 ? 5 : g.form == 2 ? 7 : 9;
+      // Many short quills over the back, leaning back, not a few long ones out to the sides.
+      const int n = g.form == 1 ? 7 : g.form == 2 ? 9 : 12;
       for (int i = 0; i < n; ++i) {
-        const double a = std::numbers::pi * (0.05 + 0.9 * i / (n - 1));
-        const double bx = g.bx - std::cos(a) * g.brx * 0.95, by = g.by - std::sin(a) * g.bry * 0.95;
-        const double tx = g.bx - std::cos(a) * (g.brx + 4 * k), ty = g.by - std::sin(a) * (g.bry + 4.5 * k);
-        const double px = -std::sin(a) * 1.8 * k, py = std::cos(a) * 1.8 * k;
+        const double a = std::numbers::pi * (0.12 + 0.76 * i / (n - 1));
+        const double lean = g.v == View::Side ? -g.dir * 0.35 : 0.0;
+        const double bx = g.bx - std::cos(a) * g.brx * 0.85, by = g.by - std::sin(a) * g.bry * 0.85;
+        const double tx = g.bx - std::cos(a + lean) * (g.brx + 4 * k), ty = g.by - std::sin(a + lean) * (g.bry + 4.5 * k);
+        const double px = -std::sin(a) * 1.3 * k, py = std::cos(a) * 1.3 * k;
         tri(l, {bx - px, by + py}, {tx, ty}, {bx + px, by - py}, c);
       }
     });
@@ -633,7 +652,7 @@ void draw_face(Image& im, const CreatureDesign& d, const Geo& g, const Pose& p) 
   if (g.v == View::Back) return;
   const bool side = g.v == View::Side;
   const double ey = g.fy + g.fry * 0.05;
-  const int esz = g.s * g.k >= 0.95 ? 2 : 1;
+  const int esz = g.s * g.k >= 0.85 ? 2 : 1;
   const Rgba e = ink(), white = on_palette(rgb(1, 1, 1));
   const std::string& st = d.f.eyes;
   double spread = g.frx * 0.42;
@@ -988,10 +1007,12 @@ void draw_creature(Image& img, Rect cell, const CreatureDesign& d, int form, con
   const bool back = g.v == View::Back;
   if (!back) draw_tail(im, d, g, body);
   draw_wings(im, d, g, false);
-  if (d.f.top == "spikes") draw_top(im, d, g, body);
   if (d.f.ears == "gills" && !back) draw_ears(im, d, g, body);
-  draw_legs(im, d, g, body);
+  Image near_legs;
+  draw_legs(im, near_legs, d, g, body);
   draw_body(im, d, g, body, belly);
+  if (near_legs.width() > 0) im.paste(near_legs, 0, 0);
+  if (d.f.top == "spikes") draw_top(im, d, g, body);  // quills over the back, under the head
   if (d.f.top == "shell" || d.f.top == "garden") draw_top(im, d, g, body);
   if (d.f.body == "low" && g.v == View::Front) {
     // The head of a low creature stands in front of its body.

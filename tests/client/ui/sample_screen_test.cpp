@@ -1,10 +1,13 @@
-// A sample overlay screen built from the kit, drawn headless and written as
+// A sample overlay screen built from the kit (every control, a button in each state, the
+// drop-down list open over the screen), drawn headless and written as
 // "ui_sample.png" (in the test's working folder, the build tree) to be looked at.
 #include <gtest/gtest.h>
 
 #include "client/ui/hud.h"
 #include "client/ui/ui_skin.h"
 #include "engine/harness.h"
+#include "engine/option_button.h"
+#include "engine/scroll_container.h"
 
 namespace tolvary {
 namespace {
@@ -39,6 +42,21 @@ TEST(SampleScreenTest, OverlayWithEveryKitControlDraws) {
   auto* check = o.box->make_child<CheckBox>(
       "Consent", "J'ai l'âge requis et j'accepte la politique de confidentialité du jeu.");
   check->set_pressed_no_signal(true);
+  auto* options = o.box->make_child<OptionButton>("Choice");
+  options->custom_minimum_size = {310, 56};
+  options->size_flags_horizontal = Control::SHRINK_BEGIN;
+  for (const char* n : {"Pompon", "Bulle", "Noisette"}) options->add_item(n);
+  auto* scroll = o.box->make_child<ScrollContainer>("List");
+  scroll->custom_minimum_size = {0, 150};
+  auto* rows = scroll->make_child<VBoxContainer>("Rows");
+  for (int i = 0; i < 8; ++i) {
+    auto* row = rows->make_child<HBoxContainer>("Row");
+    hud->_label(row, "Créature " + std::to_string(i + 1), 18)->custom_minimum_size = {200, 0};
+    ProgressBar* need = hud->_bar(row, Color(0.45f, 0.85f, 0.45f), {250, 14});
+    need->set_value(10.0 * (i + 2));
+    need->size_flags_vertical = Control::SHRINK_CENTER;
+    hud->_debug_button(row, "Voir", {});
+  }
   hud->_action_button(o.box, "Fermer", [&] { o.root->hide(); }, "Close")
       ->size_flags_horizontal = Control::SHRINK_CENTER;
   o.root->show();
@@ -50,6 +68,13 @@ TEST(SampleScreenTest, OverlayWithEveryKitControlDraws) {
   h.step_frames(1);
   ASSERT_TRUE(held->is_held());
   ASSERT_TRUE(hover->is_hovered());
+  h.tree().push_input(InputEvent::touch(held->global_rect().center(), false));
+  h.step_frames(1);
+  scroll->set_scroll_v(40);
+  h.tree().push_input(InputEvent::touch(held->global_rect().center(), true));
+  ASSERT_TRUE(h.tap("Choice")) << h.last_error();
+  h.hover(h.find_visible("Item_1")->global_rect().center());
+  ASSERT_TRUE(options->is_open());
   EXPECT_EQ(h.screenshot("ui_sample.png"), "");
   // The panel sits in the middle of the view, the wrapped text inside its width.
   const Rect2 panel = o.panel->global_rect();
