@@ -244,7 +244,7 @@ double saves_per_second(uint16_t port, const std::vector<std::string>& tokens, i
 
 void BM_AccountsPutSave16Clients(benchmark::State& state) {
   constexpr int CLIENTS = 16;
-  constexpr int PER_CLIENT = 100;
+  constexpr int PER_CLIENT = 50;
   BenchService service;  // fresh accounts: every base revision starts at 0
   FloorServer floor;
   LoopbackClient http(service.port());
@@ -275,12 +275,23 @@ void BM_AccountsPutSave16Clients(benchmark::State& state) {
 }
 BENCHMARK(BM_AccountsPutSave16Clients)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// GET /me for a second and a half, with a short pause between calls; appends each duration.
+bool poll_me(LoopbackClient& http, const std::string& token, std::vector<double>& ms) {
+  const auto until = BenchClock::now() + std::chrono::milliseconds(1500);
+  while (BenchClock::now() < until) {
+    const auto start = BenchClock::now();
+    if (http.call("GET", "/v1/me", "", token).status != 200) return false;
+    ms.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - start).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 // GET /me of one player, alone and then while 16 clients guess passwords at full hashing cost
 // (no rate limit here, so that every guess is hashed): the guesses must not take the threads
 // that serve the others.
 void BM_AccountsMeDuringLoginFlood(benchmark::State& state) {
   constexpr int GUESSERS = 16;
-  constexpr int POLLS = 200;
   BenchService service(true, LoginLimits{1 << 30, 1 << 30, 900});
   LoopbackClient http(service.port());
   const std::string token = service.new_token(http);
@@ -288,14 +299,7 @@ void BM_AccountsMeDuringLoginFlood(benchmark::State& state) {
     state.SkipWithError("service not started");
     return;
   }
-  const auto poll = [&](std::vector<double>& ms) {
-    for (int i = 0; i < POLLS; ++i) {
-      const auto start = BenchClock::now();
-      if (http.call("GET", "/v1/me", "", token).status != 200) return false;
-      ms.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - start).count());
-    }
-    return true;
-  };
+  const auto poll = [&](std::vector<double>& ms) { return poll_me(http, token, ms); };
   std::vector<double> quiet;
   std::vector<double> flooded;
   std::atomic<int> guesses{0};
@@ -336,6 +340,54 @@ void BM_AccountsMeDuringLoginFlood(benchmark::State& state) {
   state.counters["p50_ratio"] = percentile(flooded, 0.50) / percentile(quiet, 0.50);
 }
 BENCHMARK(BM_AccountsMeDuringLoginFlood)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// GET /me of one player, alone and then while 8 clients poll GET /me of an account whose save
+// is 4 MB: a poll reads the revision, never the save.
+void BM_AccountsMeBesideBigSavePolls(benchmark::State& state) {
+  constexpr int POLLERS = 8;
+  BenchService& service = bench_service();
+  LoopbackClient http(service.port());
+  const std::string token = service.new_token(http);
+  const std::string big_token = service.new_token(http);
+  Json big = hundred_creature_save();
+  big["padding"] = std::string(4 * 1024 * 1024 - 200 * 1024, 'x');
+  const LoopbackReply stored = http.call(
+      "PUT", "/v1/save", compact_text(Json{{"base_revision", 0}, {"data", big}}), big_token);
+  if (token.empty() || stored.status != 200) {
+    state.SkipWithError("service not started or the big save was refused");
+    return;
+  }
+  std::vector<double> quiet;
+  std::vector<double> busy;
+  for (auto _ : state) {
+    if (!poll_me(http, token, quiet)) {
+      state.SkipWithError("GET /me failed");
+      return;
+    }
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> pollers;
+    for (int p = 0; p < POLLERS; ++p) {
+      pollers.emplace_back([&] {
+        LoopbackClient poller(service.port());
+        while (!stop) poller.call("GET", "/v1/me", "", big_token);
+      });
+    }
+    const bool ok = poll_me(http, token, busy);
+    stop = true;
+    for (std::thread& t : pollers) t.join();
+    if (!ok) {
+      state.SkipWithError("GET /me failed beside the polls");
+      return;
+    }
+  }
+  state.counters["me_p50_ms"] = percentile(busy, 0.50);
+  state.counters["me_alone_p50_ms"] = percentile(quiet, 0.50);
+  state.counters["p50_ratio"] = percentile(busy, 0.50) / percentile(quiet, 0.50);
+}
+BENCHMARK(BM_AccountsMeBesideBigSavePolls)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

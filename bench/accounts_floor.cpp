@@ -26,6 +26,8 @@ class FloorSession : public std::enable_shared_from_this<FloorSession> {
 
   void read() {
     req_ = {};
+    // Large reads from the start: the floor pays nothing for small ones.
+    buffer_.reserve(64 * 1024);
     http::async_read(socket_, buffer_, req_,
                      [self = shared_from_this()](beast::error_code ec, size_t) {
                        if (!ec) self->handle();

@@ -15,20 +15,30 @@ struct SwitchHelp {
 inline constexpr SwitchHelp GAME_SWITCHES[] = {
     {"--help", "affiche cette aide et s'arrête"},
     {"--shot=FICHIER",
-     "enregistre une capture PNG après 2,5 s de jeu ; sans écran, s'arrête ensuite"},
+     "enregistre une capture PNG et s'arrête : l'écran de lancement après 3 s ; en partie de "
+     "test, le jeu après 2,5 s (sans écran seulement)"},
     {"--frames=N", "s'arrête après N images"},
     {"--seconds=S", "s'arrête après S secondes de jeu"},
-    {"--server", "le serveur de jeu (pas encore disponible)"},
+    {"--update-url=ADRESSE", "le manifeste de mise à jour à cette adresse"},
+    {"--force-update", "vérifie les mises à jour même en test ou sans écran"},
+    {"--no-update", "ne vérifie pas les mises à jour"},
+    {"--server", "le serveur de jeu en ligne, sans fenêtre ni son"},
+    {"--port=PORT", "avec --server : le port d'écoute (24820)"},
+    {"--bind=ADRESSE", "avec --server : l'adresse d'écoute (127.0.0.1)"},
+    {"--api-url=URL", "avec --server : le service des comptes (http://127.0.0.1:24810/v1)"},
 };
 
-// Read by the game state once the game runs in the window; without effect until then.
+// Read by the game state; with --test-mode the window shows the world view of the start place.
 inline constexpr SwitchHelp GAME_TEST_SWITCHES[] = {
     {"--test-mode", "partie de test : sauvegarde à part, effacée au départ, compagnon donné"},
+    {"--portrait", "en partie de test, l'affichage portrait 720 × 1280"},
     {"--starter=ESPECE", "l'espèce (son identifiant) du compagnon de la partie de test"},
     {"--pick-starter", "la partie de test laisse choisir le compagnon"},
     {"--start-location=LIEU", "le lieu où la partie commence"},
     {"--advance-hours=H", "avance l'horloge du jeu de H heures"},
     {"--hour=H", "avance l'horloge jusqu'à la prochaine heure H"},
+    {"--camera-zoom=Z", "le grossissement de la caméra de la vue du monde"},
+    {"--spawn=X,Z", "place le joueur à cette case de la vue du monde"},
 };
 
 inline void print_game_help(std::FILE* out) {
@@ -40,8 +50,7 @@ inline void print_game_help(std::FILE* out) {
     }
   };
   list(GAME_SWITCHES);
-  std::fputs("Options de test (sans effet tant que la partie n'est pas reliée à la fenêtre) :\n",
-             out);
+  std::fputs("Options de test :\n", out);
   list(GAME_TEST_SWITCHES);
 }
 

@@ -1,14 +1,19 @@
 // The one tolvary binary: the game, or with "--server" the game server.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
 #include "base/strings.h"
 #include "base/switches.h"
+#include "client/core/updater.h"
+#include "client/launch/launch_screen.h"
 #include "client/world/world_preview.h"
 #include "engine/display.h"
 #include "engine/main_loop.h"
 #include "engine/scene_tree.h"
 #include "game_switches.h"
+#include "server/server_main.h"
 
 
 int main(int argc, char** argv) {
@@ -18,14 +23,20 @@ int main(int argc, char** argv) {
     print_game_help(stdout);
     return 0;
   }
-  if (args.has("--server")) {
-    std::fputs("Le serveur de jeu n'est pas encore disponible.\n", stderr);
-    return 1;
-  }
+  if (args.has("--server")) return run_game_server(args);
+  // The recorded content pack is mounted here, before anything reads a table.
+  UpdaterSettings update_settings;
+  update_settings.has_display = !no_display();
+  auto updater = std::make_unique<Updater>(args, update_settings);
+
   LoopOptions loop;
+  const bool test_mode = args.has("--test-mode");
   if (args.has_value("--shot=")) {
-    loop.shot_path = args.value("--shot=");
-    loop.quit_after_shot = no_display();
+    const std::string shot = args.value("--shot=");
+    loop.shot_path = shot.substr(0, shot.find('='));
+    // The launch screen takes its picture at 3 s and quits; test mode's world at 2.5 s.
+    if (!test_mode) loop.shot_after = LaunchScreen::SHOT_DELAY;
+    loop.quit_after_shot = test_mode ? no_display() : true;
   }
   long long frames = 0;
   double seconds = 0;
@@ -52,11 +63,29 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  SceneTree tree;
-  add_world_preview(tree, args.args());
-  const std::string failure = run_main_loop(tree, *display, loop);
+  std::string failure;
+  {
+    SceneTree tree;
+    Updater* service = updater.get();
+    tree.root()->add_child(std::move(updater));
+    // The game as it stands behind "Jouer": test mode's world view, else an empty scene.
+    tree.root()->add_child(std::make_unique<LaunchScreen>(
+        args, service, [args, test_mode]() -> std::unique_ptr<Node> {
+          if (test_mode) return std::make_unique<WorldPreview>(args.args());
+          return std::make_unique<Node>("Main");
+        }));
+    failure = run_main_loop(tree, *display, loop);
+  }
+  display.reset();
   if (!failure.empty()) {
     std::fprintf(stderr, "%s\n", failure.c_str());
+    return 1;
+  }
+  if (LaunchScreen::restart_requested()) {
+    // A new pack is ready: the same program with the same switches, after a clean close.
+    std::fflush(nullptr);
+    ::execv("/proc/self/exe", argv);
+    std::perror("tolvary");
     return 1;
   }
   return 0;

@@ -188,9 +188,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
  private:
   void arm(std::chrono::steady_clock::duration after) {
     timer_.expires_after(after);
-    timer_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+    // A deadline that had already passed when re-armed may still run: the count tells.
+    timer_.async_wait([weak = weak_from_this(), armed = ++armed_](beast::error_code ec) {
       if (ec) return;  // re-armed or cancelled
-      if (const auto self = weak.lock()) {
+      if (const auto self = weak.lock(); self && self->armed_ == armed) {
         beast::error_code ignored;
         self->socket_.shutdown(tcp::socket::shutdown_both, ignored);
         self->socket_.close(ignored);
@@ -403,6 +404,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   int status_ = 0;
   bool close_ = false;
   bool idle_ = false;
+  uint64_t armed_ = 0;
   std::array<char, 8192> drain_{};
 };
 

@@ -26,8 +26,8 @@ void Camera2D::notice(Notice what) {
 
 Vec2 Camera2D::limited(Vec2 target) const {
   const double zx = zoom.x > 0 ? zoom.x : 1, zy = zoom.y > 0 ? zoom.y : 1;
-  const double half_w = SceneTree::CANVAS_WIDTH / zx / 2,
-               half_h = SceneTree::CANVAS_HEIGHT / zy / 2;
+  const Vec2 view = tree() ? tree()->view_size() : SceneTree::DEFAULT_VIEW_SIZE;
+  const double half_w = view.x / zx / 2, half_h = view.y / zy / 2;
   auto clamp_axis = [](double v, double lo, double hi, double half) {
     if (hi - lo <= 2 * half) return (lo + hi) / 2;
     return std::clamp(v, lo + half, hi - half);
@@ -56,7 +56,7 @@ void Camera2D::follow(double dt) {
 
 Transform2D Camera2D::view_transform() const {
   const Vec2 center = placed_ ? shown_ : limited(global_position());
-  const Vec2 half{SceneTree::CANVAS_WIDTH / 2.0, SceneTree::CANVAS_HEIGHT / 2.0};
+  const Vec2 half = (tree() ? tree()->view_size() : SceneTree::DEFAULT_VIEW_SIZE) / 2.0;
   Transform2D t;
   t.x = {zoom.x, 0};
   t.y = {0, zoom.y};

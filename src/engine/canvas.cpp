@@ -147,11 +147,28 @@ void Canvas::draw_text(const Font& font, Vec2 at, const std::string& text, int s
   if (text.empty() || !font.valid()) return;
   const Vec2 p = transform_.xform(at);
   const double k = std::abs(transform_.scale().x);
-  if (outline > 0) {
-    blit_text(font, text, size, outline, p - Vec2{double(outline), double(outline)} * k, k,
-              mod(outline_color));
+  const auto runs = font.runs(text, size);
+  // Outlines of every run first, so no outline covers a neighbouring glyph.
+  for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
+    for (const Font::Run& r : runs) {
+      if (!r.font) continue;  // a widened space draws nothing
+      const Vec2 q = p + Vec2{r.x * k, 0};
+      if (pass == 0) {
+        blit_text(*r.font, r.text, size, outline, q - Vec2{double(outline), double(outline)} * k,
+                  k, mod(outline_color));
+      } else {
+        blit_text(*r.font, r.text, size, 0, q, k, mod(color));
+      }
+    }
   }
-  blit_text(font, text, size, 0, p, k, mod(color));
+}
+
+void Canvas::set_clip(const Rect2* r) {
+  if (!r && !has_clip_) return;
+  if (r && has_clip_ && *r == clip_) return;
+  has_clip_ = r != nullptr;
+  if (r) clip_ = *r;
+  apply_clip(r);
 }
 
 }  // namespace tolvary

@@ -1,4 +1,4 @@
-// Immediate drawing onto the logical 720 x 1280 canvas. Nodes draw in their own coordinates:
+// Immediate drawing onto the logical canvas (the tree's view size). Nodes draw in their own coordinates:
 // the tree sets the transform and the inherited colour before each node's `draw`. Pictures
 // are sampled nearest-neighbour; text has no antialiasing.
 #pragma once
@@ -23,6 +23,13 @@ class Canvas {
   // Multiplies every colour drawn (the node's inherited modulation).
   void set_modulate(Color c) { modulate_ = c; }
   Color modulate() const { return modulate_; }
+  // The size of the canvas in pixels (the tree's view size), set by the display per frame.
+  void set_view_size(Vec2 size) { view_size_ = size; }
+  Vec2 view_size() const { return view_size_; }
+  // Drawing is cut to a rectangle in canvas pixels (nullptr: no cut). Controls that clip
+  // their contents set it for their subtree.
+  void set_clip(const Rect2* canvas_rect);
+  const Rect2* clip() const { return has_clip_ ? &clip_ : nullptr; }
 
   void draw_rect(const Rect2& rect, Color color, bool filled = true, double width = 1.0);
   void draw_line(Vec2 a, Vec2 b, Color color, double width = 1.0);
@@ -45,11 +52,16 @@ class Canvas {
                     bool axis_aligned) = 0;
   virtual void blit_text(const Font& font, const std::string& text, int size, int outline, Vec2 at,
                          double scale, Color color) = 0;
+  // The backend cuts drawing to the rectangle (nullptr: the whole canvas).
+  virtual void apply_clip(const Rect2* /*canvas_rect*/) {}
 
  private:
   Color mod(Color c) const { return c * modulate_; }
   Transform2D transform_;
   Color modulate_;
+  Vec2 view_size_{720, 1280};
+  Rect2 clip_;
+  bool has_clip_ = false;
 };
 
 }  // namespace tolvary

@@ -51,6 +51,11 @@ class CanvasItem : public Node {
   Transform2D global_transform() const;
   // Draws the item itself in local coordinates (children are drawn by the tree).
   virtual void draw(Canvas& /*canvas*/) const {}
+  // True when the subtree below is cut to `local` (in this item's coordinates).
+  virtual bool clips_children(Rect2& /*local*/) const { return false; }
+  // True when everything the item draws itself lies in `local` (lets clipped-out items be
+  // skipped).
+  virtual bool visible_rect(Rect2& /*local*/) const { return false; }
   // The tree calls this: draw, then on_draw.
   void draw_all(Canvas& canvas) const;
 };

@@ -40,6 +40,23 @@ class SdlCanvas final : public Canvas {
 
   void fill_triangles(const std::vector<Vec2>& pts, Color color) override {
     if (pts.size() < 3 || color.a <= 0) return;
+    // An upright rectangle (two triangles a b c, a c d) is a plain fill: far cheaper than
+    // rasterising triangles on the software renderer.
+    if (pts.size() == 6 && pts[0] == pts[3] && pts[2] == pts[4]) {
+      const Vec2 a = pts[0], b = pts[1], c = pts[2], d = pts[5];
+      const bool upright = (a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x) ||
+                           (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y);
+      if (upright) {
+        const int x0 = int(std::round(std::min(a.x, c.x))), x1 = int(std::round(std::max(a.x, c.x)));
+        const int y0 = int(std::round(std::min(a.y, c.y))), y1 = int(std::round(std::max(a.y, c.y)));
+        if (x1 <= x0 || y1 <= y0) return;
+        const SDL_Color k = to_sdl(color);
+        SDL_SetRenderDrawColor(r_, k.r, k.g, k.b, k.a);
+        const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderFillRect(r_, &rect);
+        return;
+      }
+    }
     verts_.resize(pts.size());
     const SDL_Color c = to_sdl(color);
     for (size_t i = 0; i < pts.size(); ++i) {
@@ -89,6 +106,17 @@ class SdlCanvas final : public Canvas {
     SDL_RenderGeometry(r_, t, v, 4, idx, 6);
   }
 
+  void apply_clip(const Rect2* r) override {
+    if (!r) {
+      SDL_RenderSetClipRect(r_, nullptr);
+      return;
+    }
+    const int x0 = int(std::floor(r->position.x)), y0 = int(std::floor(r->position.y));
+    const SDL_Rect c{x0, y0, std::max(0, int(std::ceil(r->end().x)) - x0),
+                     std::max(0, int(std::ceil(r->end().y)) - y0)};
+    SDL_RenderSetClipRect(r_, &c);
+  }
+
   void blit_text(const Font& font, const std::string& text, int size, int outline, Vec2 at,
                  double scale, Color color) override {
     const TextPicture* pic = text_picture(font, text, size, outline);
@@ -113,10 +141,15 @@ class SdlCanvas final : public Canvas {
     if (gpu && gpu->generation == gen_ && !tex.dirty()) return gpu->texture;
     const Image& img = tex.image();
     if (img.empty()) return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+    // Pictures in the drawing surface's own layout: the software renderer then blits them
+    // without converting on every draw.
+    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                        img.width(), img.height());
     if (!t) return nullptr;
-    SDL_UpdateTexture(t, nullptr, img.bytes().data(), img.width() * 4);
+    std::vector<uint8_t> argb(img.bytes().size());
+    SDL_ConvertPixels(img.width(), img.height(), SDL_PIXELFORMAT_RGBA32, img.bytes().data(),
+                      img.width() * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), img.width() * 4);
+    SDL_UpdateTexture(t, nullptr, argb.data(), img.width() * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     auto fresh = std::make_unique<Texture::Gpu>();
@@ -177,11 +210,10 @@ class SdlDisplay final : public Display {
     if (!ensure_sdl()) return strf("Affichage indisponible : %s", SDL_GetError());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     headless_ = o.headless || no_display();
+    expand_ = o.expand;
     if (headless_) {
-      surface_ = SDL_CreateRGBSurfaceWithFormat(
-          0, SceneTree::CANVAS_WIDTH, SceneTree::CANVAS_HEIGHT, 32, SDL_PIXELFORMAT_RGBA32);
-      if (!surface_) return strf("Surface impossible à créer : %s", SDL_GetError());
-      renderer_ = SDL_CreateSoftwareRenderer(surface_);
+      std::string err = make_surface();
+      if (!err.empty()) return err;
     } else {
       window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  o.window_width, o.window_height,
@@ -190,16 +222,11 @@ class SdlDisplay final : public Display {
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
       if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
       if (renderer_) {
-        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
-                                    SceneTree::CANVAS_WIDTH, SceneTree::CANVAS_HEIGHT);
-        SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
+        make_target();
       }
     }
     if (!renderer_) return strf("Rendu impossible : %s", SDL_GetError());
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    gen_ = ++next_generation;
-    mark_renderer(gen_, true);
-    canvas_ = std::make_unique<SdlCanvas>(renderer_, gen_);
+    start_canvas();
     return "";
   }
 
@@ -207,11 +234,15 @@ class SdlDisplay final : public Display {
   Canvas& canvas() override { return *canvas_; }
 
   void render(const SceneTree& tree, Color clear) override {
+    fit_view(tree.view_size());
+    canvas_->set_view_size({double(view_w_), double(view_h_)});
+    canvas_->set_clip(nullptr);
     if (target_) SDL_SetRenderTarget(renderer_, target_);
     const SDL_Color c = to_sdl(clear);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
     draw_tree(tree, *canvas_);
+    canvas_->set_clip(nullptr);
     if (headless_) {
       SDL_RenderFlush(renderer_);
       return;
@@ -225,16 +256,13 @@ class SdlDisplay final : public Display {
   }
 
   Image screenshot() override {
-    Image img(SceneTree::CANVAS_WIDTH, SceneTree::CANVAS_HEIGHT);
+    Image img(view_w_, view_h_);
     if (headless_) {
       SDL_RenderFlush(renderer_);
       SDL_LockSurface(surface_);
-      for (int y = 0; y < surface_->h; ++y) {
-        std::memcpy(
-            &img.bytes()[size_t(y) * size_t(surface_->w) * 4],
-            static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch),
-            size_t(surface_->w) * 4);
-      }
+      SDL_ConvertPixels(surface_->w, surface_->h, surface_->format->format, surface_->pixels,
+                        surface_->pitch, SDL_PIXELFORMAT_RGBA32, img.bytes().data(),
+                        surface_->w * 4);
       SDL_UnlockSurface(surface_);
     } else {
       SDL_SetRenderTarget(renderer_, target_);
@@ -252,8 +280,7 @@ class SdlDisplay final : public Display {
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
         case SDL_QUIT:
-          tree.close_requested.emit();
-          tree.quit();
+          tree.request_close();
           break;
         case SDL_APP_WILLENTERBACKGROUND:
           tree.app_paused.emit();
@@ -276,10 +303,21 @@ class SdlDisplay final : public Display {
               InputEvent::touch(to_canvas(e.button.x, e.button.y), e.type == SDL_MOUSEBUTTONDOWN));
           break;
         case SDL_MOUSEMOTION:
-          if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+          if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+          if (!(e.motion.state & SDL_BUTTON_LMASK)) {
+            tree.push_input(InputEvent::hover(to_canvas(e.motion.x, e.motion.y)));
+            break;
+          }
           tree.push_input(InputEvent::drag(to_canvas(e.motion.x, e.motion.y),
                                            scale_motion(e.motion.xrel, e.motion.yrel)));
           break;
+        case SDL_MOUSEWHEEL: {
+          if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+          int mx = 0, my = 0;
+          SDL_GetMouseState(&mx, &my);
+          tree.push_input(InputEvent::wheel(to_canvas(mx, my), e.wheel.y));
+          break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
@@ -297,6 +335,8 @@ class SdlDisplay final : public Display {
         }
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) tree.input().release_all();
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) tree.focus_gained.emit();
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_resized(tree);
           break;
         default:
           break;
@@ -305,12 +345,69 @@ class SdlDisplay final : public Display {
   }
 
  private:
+  std::string make_surface() {
+    // ARGB8888: the software renderer's fast fill and blend paths are for this layout.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, view_w_, view_h_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) return strf("Surface impossible à créer : %s", SDL_GetError());
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    return "";
+  }
+  void make_target() {
+    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                view_w_, view_h_);
+    if (target_) SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
+  }
+  void start_canvas() {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    gen_ = ++next_generation;
+    mark_renderer(gen_, true);
+    canvas_ = std::make_unique<SdlCanvas>(renderer_, gen_);
+  }
+  // The drawing surface follows the tree's view size.
+  void fit_view(Vec2 view) {
+    const int w = std::max(1, int(view.x)), h = std::max(1, int(view.y));
+    if (w == view_w_ && h == view_h_) return;
+    view_w_ = w;
+    view_h_ = h;
+    if (!headless_) {
+      if (target_) SDL_DestroyTexture(target_);
+      target_ = nullptr;
+      make_target();
+      return;
+    }
+    // A software renderer draws on one surface: make both again (textures re-upload).
+    canvas_.reset();
+    mark_renderer(gen_, false);
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+    renderer_ = nullptr;
+    surface_ = nullptr;
+    make_surface();
+    if (renderer_) start_canvas();
+  }
+  // The window changed size: the screen follows; an expanding view grows along the longer
+  // axis so the canvas fills the window without bars.
+  void window_resized(SceneTree& tree) {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    SceneTree::Screen s = tree.screen();
+    s.window_size = {double(w), double(h)};
+    s.safe_area = {{0, 0}, s.window_size};
+    tree.set_screen(s);
+    if (!expand_) return;
+    const Vec2 base = SceneTree::DEFAULT_VIEW_SIZE;
+    if (double(w) / h > base.x / base.y) {
+      tree.set_view_size({std::round(base.y * w / h), base.y});
+    } else {
+      tree.set_view_size({base.x, std::round(base.x * h / w)});
+    }
+  }
   SDL_Rect letterbox() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const double k =
-        std::min(double(w) / SceneTree::CANVAS_WIDTH, double(h) / SceneTree::CANVAS_HEIGHT);
-    const int bw = int(SceneTree::CANVAS_WIDTH * k), bh = int(SceneTree::CANVAS_HEIGHT * k);
+    const double k = std::min(double(w) / view_w_, double(h) / view_h_);
+    const int bw = int(view_w_ * k), bh = int(view_h_ * k);
     return {(w - bw) / 2, (h - bh) / 2, bw, bh};
   }
   // Window coordinates (points) -> canvas pixels.
@@ -319,7 +416,7 @@ class SdlDisplay final : public Display {
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     if (window_) SDL_GetWindowSize(window_, &ww, &wh);
     const SDL_Rect box = letterbox();
-    return (double(ow) / std::max(1, ww)) * SceneTree::CANVAS_WIDTH / std::max(1, box.w);
+    return (double(ow) / std::max(1, ww)) * view_w_ / std::max(1, box.w);
   }
   Vec2 to_canvas(int x, int y) const {
     if (headless_) return {double(x), double(y)};
@@ -328,7 +425,7 @@ class SdlDisplay final : public Display {
     if (window_) SDL_GetWindowSize(window_, &ww, &wh);
     const double px = x * double(ow) / std::max(1, ww), py = y * double(oh) / std::max(1, wh);
     const SDL_Rect box = letterbox();
-    const double k = double(SceneTree::CANVAS_WIDTH) / std::max(1, box.w);
+    const double k = double(view_w_) / std::max(1, box.w);
     return {(px - box.x) * k, (py - box.y) * k};
   }
   Vec2 scale_motion(int dx, int dy) const {
@@ -338,6 +435,9 @@ class SdlDisplay final : public Display {
   }
 
   bool headless_ = false;
+  bool expand_ = false;
+  int view_w_ = int(SceneTree::DEFAULT_VIEW_SIZE.x);
+  int view_h_ = int(SceneTree::DEFAULT_VIEW_SIZE.y);
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

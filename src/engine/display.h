@@ -1,5 +1,5 @@
 // The window (or, with no display, an off-screen surface drawn by the software renderer)
-// showing the logical 720 x 1280 canvas scaled to fit, nearest-neighbour. Also turns window
+// showing the tree's view (the logical canvas) scaled to fit, nearest-neighbour. Also turns window
 // events into InputEvents for the tree and takes screenshots of the current frame.
 #pragma once
 
@@ -23,6 +23,9 @@ class Display {
     int window_width = 450;
     int window_height = 800;
     std::string title = "Tolvary";
+    // Off: the view keeps its size and the window letterboxes it. On: the view grows along
+    // the window's longer axis so it fills the window.
+    bool expand = false;
   };
   // nullptr with a French error text when nothing can be drawn on.
   static std::unique_ptr<Display> open(const Options& options, std::string* error = nullptr);
@@ -31,11 +34,12 @@ class Display {
   virtual bool headless() const = 0;
   // Draws the tree over the clear colour; shows it in the window.
   virtual void render(const SceneTree& tree, Color clear = Color::black()) = 0;
-  // The last drawn frame, 720 x 1280.
+  // The last drawn frame, at the view size.
   virtual Image screenshot() = 0;
   // Writes the last frame as PNG ("" or a French error text).
   std::string save_screenshot(const std::string& path);
-  // Window events -> intents queued on the tree; closing the window asks the tree to quit.
+  // Window events -> intents queued on the tree; closing the window asks the tree to close
+  // (SceneTree::request_close), which may wait for the game to finish.
   virtual void poll_events(SceneTree& tree) = 0;
   virtual Canvas& canvas() = 0;
 };

@@ -39,6 +39,21 @@ InputEvent InputEvent::typed(std::string characters) {
   return e;
 }
 
+InputEvent InputEvent::hover(Vec2 at) {
+  InputEvent e;
+  e.type = Type::Hover;
+  e.position = at;
+  return e;
+}
+
+InputEvent InputEvent::wheel(Vec2 at, double notches) {
+  InputEvent e;
+  e.type = Type::Wheel;
+  e.position = at;
+  e.relative = {0, notches};
+  return e;
+}
+
 InputEvent InputEvent::action(std::string name, bool down, double strength) {
   InputEvent e;
   e.type = Type::Action;

@@ -70,16 +70,23 @@ enum class Key : int {
   F10,
   F11,
   F12,
+  Home = 74,
+  End = 77,
   Delete = 76,
   Right = 79,
   Left = 80,
   Down = 81,
   Up = 82,
   KpEnter = 88,
+  LeftCtrl = 224,
+  LeftShift = 225,
+  RightCtrl = 228,
+  RightShift = 229,
 };
 
 struct InputEvent {
-  enum class Type { Key, Touch, Drag, Text, Action };
+  // Hover: the mouse moved with no button down. Wheel: `relative.y` notches (up > 0).
+  enum class Type { Key, Touch, Drag, Text, Action, Hover, Wheel };
   Type type = Type::Key;
   // Key: the key, pressed or released, and whether it is a held key's repeat.
   Key key = Key::Unknown;
@@ -97,6 +104,8 @@ struct InputEvent {
   static InputEvent touch(Vec2 at, bool down, int finger = 0);
   static InputEvent drag(Vec2 at, Vec2 motion, int finger = 0);
   static InputEvent typed(std::string characters);
+  static InputEvent hover(Vec2 at);
+  static InputEvent wheel(Vec2 at, double notches);
   static InputEvent action(std::string name, bool down, double strength = 1.0);
 };
 

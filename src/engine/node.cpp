@@ -107,6 +107,7 @@ void Node::move_child(Node* child, int to_index) {
   auto owned = std::move(children_[static_cast<size_t>(from)]);
   children_.erase(children_.begin() + from);
   children_.insert(children_.begin() + to, std::move(owned));
+  if (from != to) children_reordered();
 }
 
 Node* Node::child_named(std::string_view name) const {

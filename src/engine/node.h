@@ -157,6 +157,8 @@ class Node {
   virtual void notice(Notice what);
   // Advanced by the tree before `process`: animation clocks and the like.
   virtual void internal_process(double /*dt*/) {}
+  // A child moved among its siblings (containers place them in order).
+  virtual void children_reordered() {}
 
  private:
   friend class SceneTree;

@@ -15,7 +15,19 @@ struct Item {
   Transform2D xf;
   Color mod;
   int z;
+  std::optional<Rect2> clip;  // canvas pixels
 };
+
+Rect2 bounds(const Transform2D& t, const Rect2& r) {
+  const Vec2 a = t.xform(r.position), b = t.xform(r.end());
+  return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::abs(b.x - a.x), std::abs(b.y - a.y)}};
+}
+
+Rect2 intersection(const Rect2& a, const Rect2& b) {
+  const Vec2 lo{std::max(a.position.x, b.position.x), std::max(a.position.y, b.position.y)};
+  const Vec2 hi{std::min(a.end().x, b.end().x), std::min(a.end().y, b.end().y)};
+  return {lo, {std::max(0.0, hi.x - lo.x), std::max(0.0, hi.y - lo.y)}};
+}
 
 struct Layer {
   Transform2D base;
@@ -33,7 +45,10 @@ class Collector {
       if (!cl->visible) return;
       Layer& inner = layers_[cl->layer];
       inner.base = cl->follow_camera ? tree_.view_transform() : cl->transform;
+      auto saved = clip_;
+      clip_.reset();
       for (const auto& c : n->children()) collect(c.get(), {}, Color(), 0, inner, inner.items);
+      clip_ = saved;
       return;
     }
     auto* ci = dynamic_cast<const CanvasItem*>(n);
@@ -49,7 +64,25 @@ class Collector {
     const Color my_mod = mod * ci->modulate;
     const int my_z = std::clamp(ci->z_as_relative ? z + ci->z_index : ci->z_index,
                                 CanvasItem::Z_MIN, CanvasItem::Z_MAX);
-    out.push_back({ci, mine, my_mod, my_z});
+    // A control wholly outside the clip of its scroll area or frame is not drawn.
+    bool culled = false;
+    if (clip_ && !ci->on_draw) {
+      if (Rect2 own; ci->visible_rect(own)) {
+        const Rect2 r = bounds(layer.base * mine, own);
+        culled = !r.intersects(*clip_) && r.size.x > 0 && r.size.y > 0;
+      }
+    }
+    if (!culled) out.push_back({ci, mine, my_mod, my_z, clip_});
+    auto saved = clip_;
+    if (Rect2 local; ci->clips_children(local)) {
+      const Rect2 r = bounds(layer.base * mine, local);
+      clip_ = clip_ ? intersection(*clip_, r) : r;
+    }
+    struct Restore {
+      std::optional<Rect2>& slot;
+      std::optional<Rect2> value;
+      ~Restore() { slot = value; }
+    } restore{clip_, saved};
     auto* n2d = dynamic_cast<const Node2D*>(n);
     if (n2d && n2d->y_sort_enabled) {
       std::vector<Unit> units;
@@ -79,7 +112,7 @@ class Collector {
       const Transform2D mine = xf * n2d->local_transform();
       const Color my_mod = mod * n2d->modulate;
       const int my_z = n2d->z_as_relative ? z + n2d->z_index : n2d->z_index;
-      units.push_back({mine.origin.y, {{n2d, mine, my_mod, my_z}}});
+      units.push_back({mine.origin.y, {{n2d, mine, my_mod, my_z, clip_}}});
       for (const auto& c : n->children()) gather(c.get(), mine, my_mod, my_z, layer, units);
       return;
     }
@@ -96,6 +129,7 @@ class Collector {
 
   const SceneTree& tree_;
   std::map<int, Layer> layers_;
+  std::optional<Rect2> clip_;
 };
 
 }  // namespace
@@ -112,11 +146,13 @@ void draw_tree(const SceneTree& tree, Canvas& canvas) {
     for (const Item& it : layer.items) {
       canvas.set_transform(layer.base * it.xf);
       canvas.set_modulate(it.mod * it.item->self_modulate * tint);
+      canvas.set_clip(it.clip ? &*it.clip : nullptr);
       it.item->draw_all(canvas);
     }
   }
   canvas.set_transform({});
   canvas.set_modulate(Color());
+  canvas.set_clip(nullptr);
 }
 
 Transform2D canvas_transform(const SceneTree& tree, const CanvasItem& item) {

@@ -1,6 +1,7 @@
 #include "engine/scene_tree.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/camera.h"
 #include "engine/control.h"
@@ -16,6 +17,7 @@ SceneTree::SceneTree(Scheduler* scheduler) {
   }
   scheduler_ = scheduler;
   physics_ = std::make_unique<PhysicsWorld>(*this);
+  gui_ = std::make_unique<GuiState>();
   root_ = std::make_unique<Node>("root");
   root_->propagate_enter(this);
   root_->propagate_ready();
@@ -44,6 +46,7 @@ void SceneTree::step(double dt) {
   ++frame_;
   time_ += dt;
   input_.begin_frame(frame_);
+  update_layout(*this);
 
   std::vector<InputEvent> events;
   events.swap(pending_input_);
@@ -91,6 +94,46 @@ void SceneTree::step(double dt) {
   if (Camera2D* cam = current_camera()) cam->follow(dt);
 
   flush_deferred();
+  update_layout(*this);
+  check_close();
+}
+
+void SceneTree::request_close() {
+  if (close_pending_) return;
+  close_pending_ = true;
+  close_requested.emit();
+  check_close();
+}
+
+std::shared_ptr<void> SceneTree::hold_close() {
+  auto token = std::make_shared<char>(0);
+  close_holds_.push_back(token);
+  return token;
+}
+
+void SceneTree::check_close() {
+  std::erase_if(close_holds_, [](const std::weak_ptr<void>& h) { return h.expired(); });
+  if (close_pending_ && close_holds_.empty()) quit_requested_ = true;
+}
+
+void SceneTree::set_view_size(Vec2 size) {
+  size = {std::max(1.0, std::round(size.x)), std::max(1.0, std::round(size.y))};
+  if (size == view_size_) return;
+  view_size_ = size;
+  gui_->layout_requested = true;
+  for (const auto& c : root_->children()) {
+    // Controls at the top of a branch are placed against the view: lay them out again.
+    walk(c.get(), [](Node* n) {
+      auto* ctl = dynamic_cast<Control*>(n);
+      if (ctl && !dynamic_cast<Control*>(n->parent())) ctl->queue_layout();
+    });
+  }
+  size_changed.emit();
+}
+
+void SceneTree::set_screen(const Screen& screen) {
+  screen_ = screen;
+  size_changed.emit();
 }
 
 void SceneTree::flush_deferred() {
@@ -187,7 +230,7 @@ Transform2D SceneTree::view_transform() const {
 Rect2 SceneTree::visible_world_rect() const {
   const Transform2D inv = view_transform().affine_inverse();
   const Vec2 a = inv.xform({0, 0});
-  const Vec2 b = inv.xform({double(CANVAS_WIDTH), double(CANVAS_HEIGHT)});
+  const Vec2 b = inv.xform(view_size_);
   return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::abs(b.x - a.x), std::abs(b.y - a.y)}};
 }
 

@@ -9,7 +9,9 @@
 //   3. every node's animation clocks, then `process(dt)`, in tree order;
 //   4. one-shot timers, tweens and coroutines (the scheduler sees the tick clock);
 //   5. the camera follows its target;
-//   6. deferred calls, then deferred frees.
+//   6. deferred calls, then deferred frees;
+//   7. the interface layout pass (it also runs before input, for controls built between
+//      frames).
 // Tests build a tree, feed intents with `push_input`, step with a fixed dt and read state
 // or pixels; drawing is separate (`Display::render`).
 #pragma once
@@ -32,6 +34,7 @@ namespace tolvary {
 class Camera2D;
 class PhysicsWorld;
 class Tween;
+struct GuiState;
 
 // A one-shot timer made by SceneTree::create_timer; `timeout` fires once.
 class SceneTimer {
@@ -49,9 +52,17 @@ class SceneTree {
  public:
   static constexpr double PHYSICS_STEP = 1.0 / 60.0;
   static constexpr int MAX_PHYSICS_STEPS = 8;
-  // The logical portrait canvas everything is laid out on.
-  static constexpr int CANVAS_WIDTH = 720;
-  static constexpr int CANVAS_HEIGHT = 1280;
+  // The portrait canvas a tree starts with.
+  static constexpr Vec2 DEFAULT_VIEW_SIZE{720, 1280};
+
+  // The device around the view: the window in its own pixels, the part of it kept clear of
+  // notches and system bars (window pixels; empty means the whole window) and whether the
+  // platform is a phone or tablet. A desktop has no insets.
+  struct Screen {
+    Vec2 window_size;  // 0 x 0: the same as the view
+    Rect2 safe_area;
+    bool mobile = false;
+  };
 
   // The scheduler may be handed in (a server loop shares its own); else the tree owns one.
   explicit SceneTree(Scheduler* scheduler = nullptr);
@@ -82,6 +93,15 @@ class SceneTree {
   std::vector<Node*> nodes_in_group(std::string_view group) const;
   Node* first_node_in_group(std::string_view group) const;
 
+  // The logical canvas everything is laid out and drawn on, in canvas pixels. The window
+  // letterboxes it or, when it expands, the display sets a larger one; tests set any size.
+  Vec2 view_size() const { return view_size_; }
+  void set_view_size(Vec2 size);
+  const Screen& screen() const { return screen_; }
+  void set_screen(const Screen& screen);
+  // The view size or the screen changed (after the change).
+  Signal<> size_changed;
+
   Scheduler& scheduler() { return *scheduler_; }
   Input& input() { return input_; }
   PhysicsWorld& physics() { return *physics_; }
@@ -100,17 +120,26 @@ class SceneTree {
   // Canvas -> world transform of the default layer (the camera's view).
   Transform2D view_transform() const;
 
-  // Which control holds each finger (the one it touched down on); used by the controls.
-  std::map<int, Handle<Node>>& pointer_captures() { return pointer_captures_; }
+  // Focus, hover, held touches and layout state of the controls (control.h).
+  GuiState& gui() { return *gui_; }
 
-  // The window is closing (the tree quits right after), the application goes to the
-  // background, or comes back: the game saves or simulates on these.
+  // The window asks to close, the application goes to the background, comes back, or its
+  // window gets the focus: the game saves, uploads or reconnects on these.
   Signal<> close_requested;
   Signal<> app_paused;
   Signal<> app_resumed;
+  Signal<> focus_gained;
 
   void quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
+
+  // A close that waits: emits close_requested once; listeners that must finish first (a last
+  // upload, then the save) take a hold, and the tree quits at the end of the first frame in
+  // which no hold is left (at once when nobody took one).
+  void request_close();
+  bool close_pending() const { return close_pending_; }
+  // Keeps the tree running after a close request until the returned token is dropped.
+  std::shared_ptr<void> hold_close();
 
  private:
   friend class Node;
@@ -131,12 +160,17 @@ class SceneTree {
   std::vector<std::shared_ptr<SceneTimer>> timers_;
   std::vector<std::shared_ptr<Tween>> tweens_;
   Handle<Camera2D> camera_;
-  std::map<int, Handle<Node>> pointer_captures_;
+  std::unique_ptr<GuiState> gui_;
+  Vec2 view_size_ = DEFAULT_VIEW_SIZE;
+  Screen screen_;
   uint64_t frame_ = 0;
   double time_ = 0;
   double physics_accum_ = 0;
   bool input_handled_ = false;
   bool quit_requested_ = false;
+  bool close_pending_ = false;
+  std::vector<std::weak_ptr<void>> close_holds_;
+  void check_close();
 };
 
 }  // namespace tolvary

@@ -53,7 +53,7 @@ void TileLayer::draw(Canvas& canvas) const {
   // Only cells inside the canvas are drawn.
   const Transform2D inv = canvas.transform().affine_inverse();
   Vec2 lo{1e300, 1e300}, hi{-1e300, -1e300};
-  constexpr double W = SceneTree::CANVAS_WIDTH, H = SceneTree::CANVAS_HEIGHT;
+  const double W = canvas.view_size().x, H = canvas.view_size().y;
   const Vec2 corners[4] = {{0, 0}, {W, 0}, {0, H}, {W, H}};
   for (const Vec2& c : corners) {
     const Vec2 p = inv.xform(c);

@@ -12,10 +12,6 @@ extern char** environ;
 
 namespace tolvary {
 
-namespace {
-constexpr const char* READY = "TOLVARY_ACCOUNTS_READY ";
-}
-
 ServiceProcess::~ServiceProcess() {
   stop();
 }
@@ -26,12 +22,12 @@ bool ServiceProcess::start(const std::vector<std::string>& args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  std::vector<std::string> argv_text{TOLVARY_ACCOUNTS_EXE};
+  std::vector<std::string> argv_text{exe_};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const int rc = posix_spawn(&pid_, TOLVARY_ACCOUNTS_EXE, &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid_, exe_.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   if (rc != 0) {
@@ -52,8 +48,8 @@ bool ServiceProcess::start(const std::vector<std::string>& args) {
   while (true) {
     for (; seen < lines_.size(); ++seen) {
       const std::string& line = lines_[seen];
-      if (line.rfind(READY, 0) != 0) continue;
-      const size_t colon = line.rfind(':', line.find(' ', sizeof("TOLVARY_ACCOUNTS_READY")));
+      if (line.rfind(ready_, 0) != 0) continue;
+      const size_t colon = line.rfind(':', line.find(' ', ready_.size()));
       port_ = static_cast<uint16_t>(std::stoi(line.substr(colon + 1)));
       return true;
     }
@@ -97,6 +93,12 @@ int ServiceProcess::reap() {
 int ServiceProcess::stop() {
   if (pid_ <= 0) return -1;
   ::kill(pid_, SIGTERM);
+  return reap();
+}
+
+int ServiceProcess::kill_hard() {
+  if (pid_ <= 0) return -1;
+  ::kill(pid_, SIGKILL);
   return reap();
 }
 

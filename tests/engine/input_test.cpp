@@ -97,9 +97,9 @@ TEST(InputTest, PointerFiltersStopPassIgnoreAndTheStage) {
     tree.push_input(InputEvent::touch(at + Vec2{5, 0}, false));
     tree.step(0.1);
   };
-  tap({20, 20});  // the button passes to the panel, which stops it; drags follow the button
+  tap({20, 20});  // the button passes to the panel, which takes it: drags follow the panel
   EXPECT_EQ(log,
-            (std::vector<std::string>{"Button down", "Panel down", "Button drag", "Button up"}));
+            (std::vector<std::string>{"Button down", "Panel down", "Panel drag", "Panel up"}));
   log.clear();
   tap({150, 150});  // the panel alone
   EXPECT_EQ(log, (std::vector<std::string>{"Panel down", "Panel drag", "Panel up"}));

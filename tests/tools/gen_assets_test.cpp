@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "base/json.h"
 #include "base/random.h"
 #include "gen_assets/generator.h"
+#include "gen_assets/palette.h"
 
 namespace fs = std::filesystem;
 using namespace tolvary;
@@ -297,6 +299,38 @@ TEST_F(GenAssets, WorldRegionsAreDrawn) {
   }
 }
 
+// Tiles, decor, characters and interface frames are drawn in one palette, and the creatures'
+// outlines and fixed parts come from it too.
+TEST_F(GenAssets, WorldInterfaceAndCreaturesShareOnePalette) {
+  std::set<uint32_t> colours;
+  for (const gen::Rgba& c : gen::palette()) colours.insert(uint32_t(c.r) << 16 | c.g << 8 | c.b);
+  const std::string pp = "licensed/dunmoss/pixel-plains/", ts = "cc0/brickmoth/ninja-adventure/";
+  for (const std::string& rel : std::vector<std::string>{pp + "trees.png", pp + "nature.png", pp + "water.png", pp + "houses.png", pp + "props.png",
+        ts + "tilesets/TilesetNature.png", ts + "tilesets/TilesetHouse.png", ts + "ui/panel.png",
+        ts + "ui/btn_normal.png", ts + "characters/Boy.png", "licensed/loomcrafts/room_bedroom.png",
+        "licensed/loomcrafts/effects/zzz.png"}) {
+    Surface s = load(out(rel));
+    ASSERT_TRUE(s) << rel;
+    int off = 0;
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) {
+        const auto* px = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        if (px[3] && !colours.count(uint32_t(px[0]) << 16 | px[1] << 8 | px[2])) ++off;
+      }
+    EXPECT_EQ(off, 0) << rel << " has colours outside the palette";
+  }
+  Surface pet = load(out("licensed/loomcrafts/alpha/alpha_adult_idle.png"));
+  ASSERT_TRUE(pet);
+  const gen::Rgba ink = gen::palette().front();
+  bool outlined = false;
+  for (int x = 0; x < 32 && !outlined; ++x)
+    for (int y = 0; y < 32 && !outlined; ++y) {
+      const auto* px = static_cast<const uint8_t*>(pet->pixels) + y * pet->pitch + x * 4;
+      outlined = px[3] && px[0] == ink.r && px[1] == ink.g && px[2] == ink.b;
+    }
+  EXPECT_TRUE(outlined) << "the creature outline is the palette's ink";
+}
+
 TEST_F(GenAssets, PetStripsCoverEveryStageAndAnimation) {
   const std::string dir = "licensed/loomcrafts/alpha/alpha_";
   std::vector<std::string> names = {"egg_idle", "egg_hatch"};
@@ -391,6 +425,52 @@ TEST(GenAssetsSpecies, EverySpeciesFileGetsItsArt) {
       EXPECT_TRUE(fs::exists(base / "licensed/vostassets" / (vost + ".png")));
     }
   }
+  fs::remove_all(base);
+}
+
+// The opaque pixels of a 32 x 32 cell.
+std::vector<bool> mask(SDL_Surface* s, int x0, int y0) {
+  std::vector<bool> m(32 * 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) m[size_t(y * 32 + x)] = alpha(s, x0 + x, y0 + y) > 0;
+  return m;
+}
+
+// Share of the pixels covered by either silhouette that only one of them covers (0: the same
+// outline, 1: nothing in common).
+double silhouette_distance(const std::vector<bool>& a, const std::vector<bool>& b) {
+  int either = 0, one = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    either += a[i] || b[i];
+    one += a[i] != b[i];
+  }
+  return either ? double(one) / either : 0.0;
+}
+
+// Any two species must be told apart by their outline alone: the adult's first idle frame,
+// facing the viewer, as the pet home and the garden show it.
+TEST(GenAssetsSpecies, NoTwoSpeciesShareAnAdultSilhouette) {
+  constexpr double MIN_DISTANCE = 0.15;
+  const fs::path base = fs::temp_directory_path() / ("tolvary_gen_sil_" + random_hex(8));
+  const auto result = gen::generate_all(TOLVARY_RESOURCE_DIR, base.string(), TOLVARY_TEST_FONT);
+  ASSERT_TRUE(result.errors.empty());
+  std::vector<std::pair<std::string, std::vector<bool>>> masks;
+  for (const auto& e : fs::directory_iterator(fs::path(TOLVARY_RESOURCE_DIR) / "species")) {
+    auto doc = parse_json(slurp(e.path()));
+    ASSERT_TRUE(doc) << e.path();
+    const std::string id = read_text(*doc, "species_id"), kit = read_text(*doc, "pet_kit");
+    const std::string vost = read_text(*doc, "vost_kit");
+    Surface s = !kit.empty() ? load(base / "licensed/loomcrafts" / kit / (kit + "_adult_idle.png"))
+                             : load(base / "licensed/vostassets" / (vost + ".png"));
+    ASSERT_TRUE(s) << id;
+    masks.emplace_back(id, mask(s.get(), 0, kit.empty() ? 4 * 32 : 0));
+  }
+  ASSERT_EQ(masks.size(), 30u);
+  std::sort(masks.begin(), masks.end());
+  for (size_t i = 0; i < masks.size(); ++i)
+    for (size_t j = i + 1; j < masks.size(); ++j)
+      EXPECT_GE(silhouette_distance(masks[i].second, masks[j].second), MIN_DISTANCE)
+          << masks[i].first << " and " << masks[j].first << " have nearly the same outline";
   fs::remove_all(base);
 }
 

@@ -10,16 +10,24 @@
 
 namespace tolvary::gen {
 
+// A body plan: the parts a species is built from. Every value is a word; unknown words draw
+// nothing, so a plan written for a newer generator still draws.
 struct Features {
-  std::string shape = "round";    // round, tall, wide, long
-  std::string ears = "none";      // none, pointy, round, long, fins, frills, antennae, horns
-  std::string tail = "none";      // none, fluffy, thin, fish, curl, stub, leaf
-  std::string wings = "none";     // none, bird, insect
-  std::string snout = "none";     // none, beak, muzzle, pig
-  std::string top = "none";       // none, cap, leaf, crest, shell, tuft
-  std::string pattern = "belly";  // belly, spots, stripes, none
+  std::string body = "round";     // round, tall, wide, long, orb, drop, loaf, dome, stem, fish,
+                                  // bird, pony, low, bulb, insect, chubby
+  std::string ears = "none";      // none, pointy, big_pointy, small_pointy, round, long, floppy,
+                                  // plumes, tufts, antennae, horns, gills
+  std::string tail = "none";      // none, fluffy, flame, thin, curl, fish, stub, leaf, long, fan,
+                                  // segments, veil, wisp
+  std::string wings = "none";     // none, bird, spread, insect, butterfly, fins
+  std::string snout = "none";     // none, beak, bill, muzzle, pig, star, long
+  std::string top = "none";       // none, cap, bell, sprout, crest, shell, tuft, dish, spikes,
+                                  // moss, mane, garden, flame
+  std::string eyes = "dot";       // dot, big, bulge, patch, owl, bead, compound
+  std::string extra = "none";     // none, cheeks, whiskers, claws, bamboo, throat, mist, gills,
+                                  // legs_long, talons, webbed, roots, seed, ring
+  std::string pattern = "belly";  // belly, spots, stripes, none, mask
 };
-
 struct CreatureDesign {
   std::string id;
   Rgba body, accent, belly, glow;
@@ -38,7 +46,8 @@ struct Pose {
   double lean = 0;    // px sideways
   Eyes eyes = Eyes::Open;
   bool mouth_open = false;
-  int step = -1;  // walk phase 0..3, -1 standing
+  int step = -1;       // walking when >= 0
+  double phase = 0.0;  // walk cycle position 0..1 (both feet once)
   bool sick_tint = false;
   bool tear = false;
   bool sweat = false;

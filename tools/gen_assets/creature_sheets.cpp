@@ -14,7 +14,7 @@ const char* const PET_ANIMS[] = {"idle", "happy", "eat",        "sleep",    "pla
 const char* const STAGE_WORDS[] = {"baby", "teen", "adult"};
 
 // One frame of a named animation, for any facing. `i` counts frames from 0.
-Pose anim_pose(const std::string& anim, int i, Facing facing) {
+Pose anim_pose(const std::string& anim, int i, Facing facing, int frames = 6) {
   Pose p;
   p.facing = facing;
   static const double breath[] = {0, 0.05, 0.09, 0.05};
@@ -54,9 +54,9 @@ Pose anim_pose(const std::string& anim, int i, Facing facing) {
     p.squash = 0.06 + 0.02 * (i % 2);
     p.tear = i % 4 != 0;
   } else if (starts_with(anim, "walk")) {
-    static const double lift[] = {0, 1, 0, 0, 1, 0};
-    p.step = i % 4;
-    p.lift = lift[i % 6];
+    // One full stride (both feet) per cycle; the bounce comes from the stride itself.
+    p.step = i % frames;
+    p.phase = double(i % frames) / frames;
   }
   return p;
 }
@@ -92,7 +92,7 @@ Image four_direction_sheet(const CreatureDesign& d, int cell) {
   const Facing cols[] = {Facing::Down, Facing::Up, Facing::Left, Facing::Right};
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r)
-      draw_creature(img, {c * cell, r * cell, cell, cell}, d, 3, anim_pose("walk", r, cols[c]),
+      draw_creature(img, {c * cell, r * cell, cell, cell}, d, 3, anim_pose("walk", r, cols[c], 4),
                     cell - 2.0, cell - 2);
   return img;
 }
@@ -121,10 +121,11 @@ int pet_frames(const std::string& stage_word, const std::string& anim) {
   return 4;
 }
 
-std::array<Image, 5> write_species_art(Output& out, const Json& species, const Json& looks) {
+SpeciesPreview write_species_art(Output& out, const Json& species, const Json& looks) {
   const CreatureDesign d = design_for(species, looks);
-  std::array<Image, 5> preview;
+  SpeciesPreview preview;
   const std::string id = d.id;
+  preview.id = id;
   auto bad_ref = [&](const std::string& field, const std::string& value) {
     out.error(strf("Espèce %s : chemin d'image refusé dans %s (%s).", id.c_str(), field.c_str(),
                    value.c_str()));
@@ -139,8 +140,8 @@ std::array<Image, 5> write_species_art(Output& out, const Json& species, const J
       bad_ref("sprite_sheet", sheet);
     } else {
       const Image img = four_direction_sheet(d, cell);
-      out.png(rel, img);
-      for (int s = 1; s < 5; ++s) preview[s] = first_cell(img, cell, cell);
+      out.png_exact(rel, img);
+      for (int s = 1; s < 5; ++s) preview.cells[s] = first_cell(img, cell, cell);
     }
   }
   const std::string portrait = read_text(species, "portrait");
@@ -151,7 +152,7 @@ std::array<Image, 5> write_species_art(Output& out, const Json& species, const J
     } else {
       Image img(PORTRAIT, PORTRAIT);
       draw_creature(img, {0, 0, PORTRAIT, PORTRAIT}, d, 3, Pose{}, 30, 30);
-      out.png(rel, img);
+      out.png_exact(rel, img);
     }
   }
   const Json& tux = read_list(species, "tux_sheets");
@@ -173,13 +174,13 @@ std::array<Image, 5> write_species_art(Output& out, const Json& species, const J
     draw_creature(img, {0, 0, TUX_POSE, TUX_POSE}, d, form, front, 58, 60);
     draw_creature(img, {TUX_POSE, 0, TUX_POSE, TUX_POSE}, d, form, back, 58, 60);
     draw_creature(img, {0, TUX_POSE, TUX_HEAD, TUX_HEAD}, d, form, front, 22, 22);
-    out.png(rel, img);
+    out.png_exact(rel, img);
     tux_imgs.push_back(img);
   }
   if (!tux_imgs.empty())
     for (int s = 1; s < 5; ++s) {
       const int form = s == 1 ? 0 : s == 4 ? 2 : 1;
-      preview[s] =
+      preview.cells[s] =
           first_cell(tux_imgs[std::min<size_t>(form, tux_imgs.size() - 1)], TUX_POSE, TUX_POSE);
     }
   const Json& strips = read_list(species, "evolution_strips");
@@ -196,13 +197,13 @@ std::array<Image, 5> write_species_art(Output& out, const Json& species, const J
     // Strip art faces right; the sprite mirrors it for the left.
     const Image img = strip(d, form, idle ? "idle" : "walk", idle ? 4 : 6, Facing::Right, STRIP_W,
                             STRIP_H, 44, 45);
-    out.png(rel, img);
+    out.png_exact(rel, img);
     if (idle) idle_strips.push_back(img);
   }
   if (!idle_strips.empty())
     for (int s = 1; s < 5; ++s) {
       const size_t form = s == 1 ? 0 : s == 4 ? 2 : 1;
-      preview[s] =
+      preview.cells[s] =
           first_cell(idle_strips[std::min(form, idle_strips.size() - 1)], STRIP_W, STRIP_H);
     }
   const std::string vost = read_text(species, "vost_kit");
@@ -211,8 +212,10 @@ std::array<Image, 5> write_species_art(Output& out, const Json& species, const J
       bad_ref("vost_kit", vost);
     } else {
       const Image img = vost_sheet(d);
-      out.png("licensed/vostassets/" + vost + ".png", img);
-      for (int s = 1; s < 5; ++s) preview[s] = img.crop({0, 4 * VOST_CELL, VOST_CELL, VOST_CELL});
+      out.png_exact("licensed/vostassets/" + vost + ".png", img);
+      preview.cells[5] = img.crop({VOST_CELL, 13 * VOST_CELL, VOST_CELL, VOST_CELL});
+      preview.cells[6] = img.crop({VOST_CELL, 14 * VOST_CELL, VOST_CELL, VOST_CELL});
+      for (int s = 1; s < 5; ++s) preview.cells[s] = img.crop({0, 4 * VOST_CELL, VOST_CELL, VOST_CELL});
     }
   }
   const std::string kit = read_text(species, "pet_kit");
@@ -222,9 +225,9 @@ std::array<Image, 5> write_species_art(Output& out, const Json& species, const J
     } else {
       const std::string dir = "licensed/loomcrafts/" + kit + "/" + kit + "_";
       const Image egg_idle = egg_strip(d, false);
-      out.png(dir + "egg_idle.png", egg_idle);
-      out.png(dir + "egg_hatch.png", egg_strip(d, true));
-      preview[0] = first_cell(egg_idle, PET_CELL, PET_CELL);
+      out.png_exact(dir + "egg_idle.png", egg_idle);
+      out.png_exact(dir + "egg_hatch.png", egg_strip(d, true));
+      preview.cells[0] = first_cell(egg_idle, PET_CELL, PET_CELL);
       for (int f = 0; f < 3; ++f)
         for (const char* anim : PET_ANIMS) {
           const std::string a = anim;
@@ -233,20 +236,21 @@ std::array<Image, 5> write_species_art(Output& out, const Json& species, const J
                                                    : Facing::Down;
           const Image img =
               strip(d, f + 1, a, pet_frames(STAGE_WORDS[f], a), facing, PET_CELL, PET_CELL, 27, 30);
-          out.png(dir + STAGE_WORDS[f] + "_" + a + ".png", img);
+          out.png_exact(dir + STAGE_WORDS[f] + "_" + a + ".png", img);
           if (a == "idle") {
             const Image cell = first_cell(img, PET_CELL, PET_CELL);
-            if (f == 0) preview[1] = cell;
-            if (f == 1) preview[2] = preview[3] = cell;
-            if (f == 2) preview[4] = cell;
+            if (f == 0) preview.cells[1] = cell;
+            if (f == 1) preview.cells[2] = preview.cells[3] = cell;
+            if (f == 2) preview.cells[4] = cell;
           }
+          if (a == "walk_right" && f == 2) preview.cells[5] = img.crop({PET_CELL, 0, PET_CELL, PET_CELL});
         }
     }
   }
-  if (preview[0].width() == 0) {
+  if (preview.cells[0].width() == 0) {
     // Species without an egg strip show the drawn egg; the preview uses the same look.
-    preview[0] = Image(PET_CELL, PET_CELL);
-    draw_egg(preview[0], {0, 0, PET_CELL, PET_CELL}, d, 0, 0, 30, 30);
+    preview.cells[0] = Image(PET_CELL, PET_CELL);
+    draw_egg(preview.cells[0], {0, 0, PET_CELL, PET_CELL}, d, 0, 0, 30, 30);
   }
   return preview;
 }

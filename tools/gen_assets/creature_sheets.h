@@ -21,7 +21,15 @@ inline constexpr int PORTRAIT = 32;
 // Frames per pet-strip animation (the egg has its own two).
 int pet_frames(const std::string& stage_word, const std::string& anim);
 
-// Writes the species' art; answers one picture per life stage (egg .. adult) for the preview.
-std::array<Image, 5> write_species_art(Output& out, const Json& species, const Json& looks);
+// What the preview shows of a species: one picture per life stage (egg, baby, juvenile,
+// adolescent, adult), then the adult seen from the side and from the back (empty when the
+// species' art has no such view).
+struct SpeciesPreview {
+  std::string id;
+  std::array<Image, 7> cells;
+};
+
+// Writes the species' art and answers its preview.
+SpeciesPreview write_species_art(Output& out, const Json& species, const Json& looks);
 
 }  // namespace tolvary::gen

@@ -11,6 +11,7 @@ namespace tolvary::gen {
 inline constexpr const char* FONT_PATH = "cc0/brickmoth/ninja-adventure/ui/NormalFont.ttf";
 inline constexpr const char* ENGINE_FONT_PATH = "fonts/unifont.otf";
 inline constexpr const char* CONTACT_SHEET = "preview/contact_sheet.png";
+inline constexpr const char* BLIND_SHEET = "preview/contact_sheet_unlabelled.png";
 
 struct GenerateResult {
   std::vector<std::string> written;  // paths relative to the assets root, in writing order

@@ -87,27 +87,49 @@ Image bubble(bool love) {
   return im;
 }
 
+// A pixel heart, 9 x 8, drawn cell by cell so it stays clean at its size.
+void pixel_heart(Image& im, int x, int y, Rgba c) {
+  static const char* const ROWS[] = {".XX...XX.", "XXXX.XXXX", "XXXXXXXXX", "XXXXXXXXX",
+                                     ".XXXXXXX.", "..XXXXX..", "...XXX...", "....X...."};
+  for (int r = 0; r < 8; ++r)
+    for (int i = 0; i < 9; ++i)
+      if (ROWS[r][i] == 'X') im.set(x + i, y + r, c);
+  im.set(x + 1, y + 1, shade(c, 0.6));
+  im.set(x + 2, y + 1, shade(c, 0.35));
+  im.set(x + 1, y + 2, shade(c, 0.35));
+}
+
+// A "z" of `size` pixels: full top and bottom rows joined by one diagonal.
+void letter_z(Image& im, int x, int y, int size, Rgba c) {
+  im.fill({x, y, size, 1}, c);
+  for (int k = 1; k < size - 1; ++k) im.set(x + size - 1 - k, y + k, c);
+  im.fill({x, y + size - 1, size, 1}, c);
+}
+
 Image effect_strip(bool heart) {
   Image img(64, 16);
   for (int f = 0; f < 4; ++f) {
     Image im(16, 16);
-    const double grow = 0.7 + 0.12 * f;
     const double fade = f < 3 ? 1.0 : 0.6;
     if (heart) {
-      heart_shape(im, 8, 8 - f * 0.5, 5 * grow, rgb(0.96, 0.36, 0.5, fade));
+      // The heart rises a pixel a frame and fades on the last.
+      pixel_heart(im, 3, 5 - f, rgb(0.96, 0.36, 0.5, fade));
     } else {
-      // "z" letters, one more each frame, rising to the right.
-      for (int i = 0; i <= std::min(f, 2); ++i) {
-        const int s = 4 + i, x = 1 + i * 4, y = 10 - i * 4;
-        const Rgba c = rgb(0.85, 0.9, 1.0, fade);
-        im.fill({x, y, s, 1}, c);
-        for (int k = 1; k < s - 1; ++k) im.set(x + s - 1 - k, y + k, c);
-        im.fill({x, y + s - 1, s, 1}, c);
-      }
+      // One more letter each frame, each larger and higher, with a clear pixel between them.
+      static const int X[] = {1, 6, 10}, Y[] = {10, 6, 1}, SIZE[] = {4, 4, 5};
+      const int n = std::min(f, 2) + 1;
+      for (int i = 0; i < n; ++i)
+        letter_z(im, X[i], Y[i], SIZE[i], i == 0 && f == 3 ? hex(0x6a76a8) : hex(0x2a3a78));
+      im.outline(rgb(0.96, 0.97, 1.0));
+      // The rim goes round each letter, never into it: the gaps inside a "z" stay open.
+      for (int i = 0; i < n; ++i)
+        for (int y = Y[i]; y < Y[i] + SIZE[i]; ++y)
+          for (int x = X[i]; x < X[i] + SIZE[i]; ++x)
+            if (im.get(x, y) == rgb(0.96, 0.97, 1.0)) im.set(x, y, {});
     }
     for (int i = 0; i < 16; ++i)
       im.set(i, 0, {}), im.set(0, i, {}), im.set(15, i, {}), im.set(i, 15, {});
-    im.outline(ink());
+    if (heart) im.outline(ink());
     img.paste(im, f * 16, 0);
   }
   return img;

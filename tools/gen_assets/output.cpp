@@ -5,6 +5,7 @@
 #include "base/file_io.h"
 #include "base/paths.h"
 #include "base/strings.h"
+#include "palette.h"
 
 namespace tolvary::gen {
 
@@ -42,12 +43,20 @@ void Output::bytes(const std::string& rel, const std::string& data) {
 }
 
 void Output::png(const std::string& rel, const Image& img) {
+  Image shared = img;
+  to_palette(shared);
+  bytes(rel, encode_png(shared));
+}
+
+void Output::png_exact(const std::string& rel, const Image& img) {
   bytes(rel, encode_png(img));
 }
 
 void Output::png_preview(const std::string& rel, const Image& img) {
-  png(rel, img);
-  previews_[rel] = img;
+  Image shared = img;
+  to_palette(shared);
+  bytes(rel, encode_png(shared));
+  previews_[rel] = shared;
 }
 
 }  // namespace tolvary::gen

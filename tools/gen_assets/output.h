@@ -15,8 +15,12 @@ class Output {
   explicit Output(std::string root) : root_(std::move(root)) {}
 
   const std::string& root() const { return root_; }
-  // Writes the image as PNG; a refused path or a failed write is recorded in errors().
+  // Writes the image as PNG, its colours brought onto the shared palette; a refused path or a
+  // failed write is recorded in errors().
   void png(const std::string& rel, const Image& img);
+  // The same with the colours exactly as drawn: creature art, whose body colours come from the
+  // species files, and the previews that show it.
+  void png_exact(const std::string& rel, const Image& img);
   void bytes(const std::string& rel, const std::string& data);
   // Keeps the image for the preview sheet as well as writing it.
   void png_preview(const std::string& rel, const Image& img);

@@ -48,14 +48,15 @@ void Villager::face_player() {
 void Villager::set_mark(const std::string& text) {
   if (!mark_) {
     if (text.empty()) return;
-    mark_ = WorldLabel::add_to(this, "", {-10, -32}, {20, 14}, "QuestMark");
-    mark_->font_size = 12;
-    mark_->color = {1.0f, 0.85f, 0.3f, 1.0f};
-    mark_->outline = 4;
-    mark_->outline_color = {0.15f, 0.1f, 0.2f, 1.0f};
-    mark_->z_index = 20;
+    WorldLabelStyle style;
+    style.font_size = 12;
+    style.color = {1.0f, 0.85f, 0.3f, 1.0f};
+    style.outline = 4;
+    style.outline_color = {0.15f, 0.1f, 0.2f, 1.0f};
+    style.z_index = 20;
+    mark_ = add_world_label(this, "", {-10, -32}, {20, 14}, "QuestMark", style);
   }
-  mark_->text = text;
+  mark_->set_text(text);
   mark_->visible = !text.empty();
 }
 

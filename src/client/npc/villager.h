@@ -14,7 +14,7 @@ namespace tolvary {
 
 class Emote;
 class SheetSprite;
-class WorldLabel;
+class Label;
 
 class Villager : public CharacterBody2D {
  public:
@@ -39,7 +39,7 @@ class Villager : public CharacterBody2D {
 
   // "!" a quest to take, "?" one to hand in, "" hides the mark (made on first use).
   void set_mark(const std::string& text);
-  WorldLabel* quest_mark() const { return mark_; }
+  Label* quest_mark() const { return mark_; }
   // Pauses, turns to the player and answers a line (never the same one twice in a row).
   std::string talk();
 
@@ -62,7 +62,7 @@ class Villager : public CharacterBody2D {
   double cooldown_ = 0;
   Rng rng_;
   int last_line_ = -1;
-  WorldLabel* mark_ = nullptr;
+  Label* mark_ = nullptr;
 };
 
 }  // namespace tolvary

@@ -42,29 +42,47 @@ const std::vector<RefugeArea::ZoneLook>& RefugeArea::ZONE_LOOK() {
   static const std::vector<ZoneLook> t = {
       {"Feu",
        {0.95f, 0.45f, 0.25f, 0.22f},
-       {{"rock_brown", {-2, -1}}, {"rock_brown", {2, 1}}, {"lamp", {0, -1.5}},
-        {"flower_red", {-1, 1}}, {"rock_brown", {1.5, -1.2}}}},
+       {{"rock_brown", {-2, -1}},
+        {"rock_brown", {2, 1}},
+        {"lamp", {0, -1.5}},
+        {"flower_red", {-1, 1}},
+        {"rock_brown", {1.5, -1.2}}}},
       {"Eau", {0.3f, 0.6f, 0.95f, 0.18f}, {{"flower_white", {-2.4, 1.6}}, {"bush", {2.4, 1.8}}}},
       {"Nature",
        {0.35f, 0.8f, 0.35f, 0.2f},
-       {{"bush", {-2, -1}}, {"berry_bush", {2, -1}}, {"tree_light", {0, -1}},
-        {"flower_sun", {-1, 1.2}}, {"flower_sun", {1.5, 1.4}}}},
+       {{"bush", {-2, -1}},
+        {"berry_bush", {2, -1}},
+        {"tree_light", {0, -1}},
+        {"flower_sun", {-1, 1.2}},
+        {"flower_sun", {1.5, 1.4}}}},
       {"Lumière",
        {1.0f, 0.95f, 0.5f, 0.2f},
-       {{"crystal", {-2, -1}}, {"crystal", {2, 0}}, {"lamp", {0, -1.5}},
-        {"flower_white", {-1, 1.3}}, {"flower_white", {1, 1.5}}}},
+       {{"crystal", {-2, -1}},
+        {"crystal", {2, 0}},
+        {"lamp", {0, -1.5}},
+        {"flower_white", {-1, 1.3}},
+        {"flower_white", {1, 1.5}}}},
       {"Terre",
        {0.7f, 0.5f, 0.3f, 0.25f},
-       {{"boulders", {-2, -1}}, {"boulders_grey", {2, -1}}, {"stump", {0, 1}},
-        {"pebble", {-1, 1.5}}, {"rock_grey", {2, 1.4}}}},
+       {{"boulders", {-2, -1}},
+        {"boulders_grey", {2, -1}},
+        {"stump", {0, 1}},
+        {"pebble", {-1, 1.5}},
+        {"rock_grey", {2, 1.4}}}},
       {"Air",
        {0.75f, 0.9f, 1.0f, 0.22f},
-       {{"grass", {-2, -1}}, {"grass", {1, -1.2}}, {"grass2", {-1, 1}}, {"tree_pine", {2.2, 0.5}},
+       {{"grass", {-2, -1}},
+        {"grass", {1, -1.2}},
+        {"grass2", {-1, 1}},
+        {"tree_pine", {2.2, 0.5}},
         {"grass", {0, 1.4}}}},
       {"Vent",
        {0.6f, 0.85f, 0.75f, 0.22f},
-       {{"grass2", {-2, -1}}, {"grass2", {2, -1}}, {"grass2", {0, 1.2}},
-        {"tree_dead", {-0.5, -0.8}}, {"pebble", {2, 1.5}}}},
+       {{"grass2", {-2, -1}},
+        {"grass2", {2, -1}},
+        {"grass2", {0, 1.2}},
+        {"tree_dead", {-0.5, -0.8}},
+        {"pebble", {2, 1.5}}}},
   };
   return t;
 }
@@ -148,7 +166,7 @@ void RefugeArea::decorate(Node2D* plot, const std::string& element) {
   ground_rect->color = look ? look->ground : FREE_GROUND;
   ground_rect->z_index = -6;
   const std::string name = element.empty() ? "Terrain libre" : strf("Zone %s", element.c_str());
-  WorldLabel::add_to(plot, name, {-48, -54}, {96, 12}, "Name");
+  add_world_label(plot, name, {-48, -54}, {96, 12}, "Name");
   if (element.empty()) {
     if (std::unique_ptr<Prop> stump = Prop::make("stump")) plot->add_child(std::move(stump));
     return;

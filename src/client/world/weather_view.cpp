@@ -26,7 +26,7 @@ void WeatherView::fit_veil() {
 
 void WeatherView::place_drop(AnimatedSprite2D* drop) {
   const Rect2 view = tree() ? tree()->visible_world_rect()
-                            : Rect2(0, 0, SceneTree::CANVAS_WIDTH, SceneTree::CANVAS_HEIGHT);
+                            : Rect2({0, 0}, SceneTree::DEFAULT_VIEW_SIZE);
   const double x = rng_.randf_range(view.position.x - 30, view.end().x);
   const double y = rng_.randf_range(view.position.y - FRAME_H * 0.7, view.end().y - FRAME_H * 0.6);
   drop->position = to_local({x, y});

@@ -63,7 +63,7 @@ void Gate::ready() {
   shapes.clear();
   add_rect({0, 0}, size_px);
   if (!label_text.empty()) {
-    WorldLabel::add_to(this, label_text, {-60, -size_px.y / 2 - 46}, {120, 12});
+    add_world_label(this, label_text, {-60, -size_px.y / 2 - 46}, {120, 12});
   }
   body_entered.connect_tracked(life(), [this](Node*) { check(); });
 }
@@ -169,8 +169,8 @@ void WorldArea::apply_sketch(const MapSketch& sketch) {
   auto* shade = make_child<RectsNode>("ForestShade");
   shade->z_index = -9;
   shade->color = SHADE;
-  for (const CellRect& run : forest_runs) shade->rects.push_back({at({double(run.x), double(run.y)}),
-                                                                 at({double(run.w), 1.0})});
+  for (const CellRect& run : forest_runs)
+    shade->rects.push_back({at({double(run.x), double(run.y)}), at({double(run.w), 1.0})});
   // Trees: the forest wall collides, single trees do not.
   auto* forest = entities->make_child<Node2D>("Forest");
   forest->y_sort_enabled = true;
@@ -222,6 +222,15 @@ Gate* WorldArea::add_gate(const std::string& destination, const std::string& lab
   owned->size_px = size_tiles * double(TILE);
   owned->position = at(tile);
   auto* gate = static_cast<Gate*>(add_child(std::move(owned)));
+  // A gate on the map's edge would show half its name beyond the camera's limits: the label
+  // slides sideways to stay inside the map.
+  if (auto* label = dynamic_cast<Label*>(gate->child_named("Label"))) {
+    const Rect2 b = bounds();
+    const double left = gate->position.x + label->position.x;
+    const double right = left + label->size.x;
+    if (right > b.end().x) label->position.x -= right - b.end().x;
+    if (left < b.position.x) label->position.x += b.position.x - left;
+  }
   if (arch) add_prop("arch", tile + Vec2{0, size_tiles.y / 2});
   return gate;
 }
@@ -247,8 +256,8 @@ void WorldArea::add_wild(const std::vector<WildEntry>& table) {
   }
 }
 
-Villager* WorldArea::add_villager(const std::string& node_name, const std::string& sheet,
-                                  Vec2 tile, const std::string& display_name,
+Villager* WorldArea::add_villager(const std::string& node_name, const std::string& sheet, Vec2 tile,
+                                  const std::string& display_name,
                                   const std::vector<std::string>& lines) {
   auto v = std::make_unique<Villager>(node_name);
   v->sheet = std::string(CHARACTER_DIR) + sheet + ".png";

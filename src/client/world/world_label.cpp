@@ -1,25 +1,24 @@
 #include "client/world/world_label.h"
 
+#include "client/ui/ui_skin.h"
 #include "engine/canvas.h"
-#include "engine/font.h"
 
 namespace tolvary {
 
-WorldLabel* WorldLabel::add_to(Node* parent, const std::string& text, Vec2 corner, Vec2 box,
-                               const std::string& name) {
-  auto* label = parent->make_child<WorldLabel>(name);
-  label->text = text;
+Label* add_world_label(Node* parent, const std::string& text, Vec2 corner, Vec2 box,
+                       const std::string& name, const WorldLabelStyle& style) {
+  auto* label = parent->make_child<Label>(name, text);
   label->position = corner;
-  label->box = box;
+  label->size = box;
+  label->mouse_filter = Control::MouseFilter::Ignore;
+  label->set_horizontal_alignment(Label::HAlign::Center);
+  label->set_vertical_alignment(Label::VAlign::Center);
+  label->add_theme_font_override("font", &UiSkin::font());
+  label->set_font_size(style.font_size);
+  label->set_font_color(style.color);
+  label->set_outline(style.outline, style.outline_color);
+  label->z_index = style.z_index;
   return label;
-}
-
-void WorldLabel::draw(Canvas& canvas) const {
-  if (text.empty()) return;
-  const Font& font = default_font();
-  const Vec2 size = font.measure(text, font_size);
-  canvas.draw_text(font, {(box.x - size.x) / 2, (box.y - size.y) / 2}, text, font_size, color,
-                   outline, outline_color);
 }
 
 void RectsNode::draw(Canvas& canvas) const {

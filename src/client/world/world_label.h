@@ -1,31 +1,26 @@
-// Floating texts of the world (gate and zone names): one line centred in a box, outlined so it
-// reads over any ground, drawn above the entities. Positions are the box's top-left corner.
+// Floating texts of the world (gate and zone names, quest marks): a label of the interface kit
+// in the kit's font, one line centred in its box, outlined so it reads over any ground, drawn
+// above the entities and letting touches through.
 #pragma once
 
 #include <string>
 
 #include "engine/canvas_item.h"
+#include "engine/label.h"
 
 namespace tolvary {
 
-class WorldLabel : public Node2D {
- public:
-
-  explicit WorldLabel(std::string name = "Label") : Node2D(std::move(name)) { z_index = 15; }
-
-  // A label "Label" whose box has its top-left corner at `corner`.
-  static WorldLabel* add_to(Node* parent, const std::string& text, Vec2 corner, Vec2 box,
-                            const std::string& name = "Label");
-
-  std::string text;
-  Vec2 box;
-  Color color = Color::white();
+struct WorldLabelStyle {
   int font_size = 9;
+  Color color = Color::white();
   int outline = 3;
   Color outline_color{0.1f, 0.07f, 0.15f, 1.0f};
-
-  void draw(Canvas& canvas) const override;
+  int z_index = 15;
 };
+
+// A label whose box has its top-left corner at `corner` in the parent's coordinates.
+Label* add_world_label(Node* parent, const std::string& text, Vec2 corner, Vec2 box,
+                       const std::string& name = "Label", const WorldLabelStyle& style = {});
 
 // Filled rectangles in local px, all in one colour (the forest shade, a zone's ground).
 class RectsNode : public Node2D {

@@ -12,7 +12,8 @@
 namespace tolvary {
 namespace {
 
-Villager* add_villager(Harness& h, std::vector<std::string> lines, const std::string& name = "Rosa") {
+Villager* add_villager(Harness& h, std::vector<std::string> lines,
+                       const std::string& name = "Rosa") {
   auto v = std::make_unique<Villager>(name);
   v->lines = std::move(lines);
   v->wander_radius = 1.0;
@@ -82,7 +83,7 @@ TEST(VillagerTest, QuestMarkIsMadeOnFirstUse) {
   EXPECT_EQ(v->quest_mark()->position, (Vec2{-10, -32}));
   EXPECT_TRUE(v->quest_mark()->visible);
   v->set_mark("?");
-  EXPECT_EQ(v->quest_mark()->text, "?");
+  EXPECT_EQ(v->quest_mark()->text(), "?");
   v->set_mark("");
   EXPECT_FALSE(v->quest_mark()->visible);
 }

@@ -51,9 +51,9 @@ TEST(RefugeTest, EveryPlotStartsAsFreeLand) {
     ASSERT_NE(ground, nullptr);
     EXPECT_EQ(ground->color, RefugeArea::FREE_GROUND);
     EXPECT_EQ(ground->rects.at(0), (Rect2{-48, -40, 96, 80}));
-    auto* name = dynamic_cast<WorldLabel*>(plot->child_named("Name"));
+    auto* name = dynamic_cast<Label*>(plot->child_named("Name"));
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->text, "Terrain libre");
+    EXPECT_EQ(name->text(), "Terrain libre");
     EXPECT_EQ(name->position, (Vec2{-48, -54}));
     EXPECT_EQ(kinds_of(plot), std::vector<std::string>{"stump"});
   }
@@ -90,7 +90,7 @@ TEST(RefugeTest, BuildingWaterRebuildsOnlyThatPlot) {
   EXPECT_EQ(plot->get_meta("element"), "Eau");
   EXPECT_EQ(static_cast<RectsNode*>(plot->child_named("Ground"))->color,
             (Color{0.3f, 0.6f, 0.95f, 0.18f}));
-  EXPECT_EQ(static_cast<WorldLabel*>(plot->child_named("Name"))->text, "Zone Eau");
+  EXPECT_EQ(static_cast<Label*>(plot->child_named("Name"))->text(), "Zone Eau");
   auto* pond = dynamic_cast<TileLayer*>(plot->child_named("ZonePond"));
   ASSERT_NE(pond, nullptr);
   std::vector<Vec2i> cells = pond->used_cells();
@@ -107,7 +107,7 @@ TEST(RefugeTest, BuildingWaterRebuildsOnlyThatPlot) {
   // An element the looks table does not know: plain ground, its name, no decor.
   g.game->zones["3"] = "Glace";
   EXPECT_EQ(r->refresh_zones(), 1);
-  EXPECT_EQ(static_cast<WorldLabel*>(plot->child_named("Name"))->text, "Zone Glace");
+  EXPECT_EQ(static_cast<Label*>(plot->child_named("Name"))->text(), "Zone Glace");
   EXPECT_EQ(static_cast<RectsNode*>(plot->child_named("Ground"))->color, RefugeArea::FREE_GROUND);
   EXPECT_TRUE(kinds_of(plot).empty());
   EXPECT_EQ(plot->child_named("ZonePond"), nullptr);

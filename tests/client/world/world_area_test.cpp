@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "client/creature/companion.h"
 #include "client/creature/wild_creature.h"
 #include "client/npc/villager.h"
 #include "client/player/player.h"
@@ -74,9 +75,9 @@ TEST(WorldAreaTest, VillageArrivalMarkersAndGates) {
     EXPECT_EQ(gates[i]->destination, want[i].destination);
     EXPECT_EQ(gates[i]->position, WorldArea::at(want[i].tile));
     EXPECT_EQ(gates[i]->size_px, WorldArea::at(want[i].size));
-    auto* label = dynamic_cast<WorldLabel*>(gates[i]->child_named("Label"));
+    auto* label = dynamic_cast<Label*>(gates[i]->child_named("Label"));
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text, want[i].label);
+    EXPECT_EQ(label->text(), want[i].label);
     EXPECT_EQ(label->position, (Vec2{-60, -gates[i]->size_px.y / 2 - 46}));
     EXPECT_EQ(label->z_index, 15);
   }
@@ -88,6 +89,61 @@ TEST(WorldAreaTest, VillageArrivalMarkersAndGates) {
       EXPECT_EQ(p->position, WorldArea::at({0, -12}));
     }
   EXPECT_EQ(arches, 1);
+}
+
+// Every gate of every place, where it leads and where the player arrives there.
+TEST(WorldAreaTest, TheTravelGraph) {
+  struct Edge {
+    std::string from, label, to;
+    Vec2 gate, size;
+    Vec2 arrival_px;
+  };
+  const auto t = [](double x, double y) { return WorldArea::at({x, y}); };
+  const std::vector<Edge> graph = {
+      {"village", "Forêt d'Ambrelune", "foret", {0, -12.5}, {3, 1}, t(0.5, 15)},
+      {"village", "Mon refuge", "refuge", {0, 14.5}, {4, 1}, t(0, 12.5)},
+      {"village", "Plaines de Lunéa", "plaine", {-21.5, 0}, {1, 2}, t(31, 0.5)},
+      {"village", "Maison de l'Ancien", "maison", {-8, -5.65}, {1.2, 0.5}, {-14, 54}},
+      {"foret", "Village", "village", {0.5, 19.5}, {4, 1}, t(0, -9.5)},
+      {"foret", "Mare aux Lucioles", "mare", {-27.5, 0.5}, {1, 2}, t(19.5, 0.5)},
+      {"mare", "Forêt d'Ambrelune", "foret", {22.5, 0.5}, {1, 2}, t(-25, 0.5)},
+      {"plaine", "Village", "village", {35.5, 0.5}, {1, 2}, t(-19.5, 0)},
+      {"refuge", "Village", "village", {0, 16.5}, {4, 1}, t(0, 11)},
+      {"maison", "", "village", {-14.0 / 16, 72.0 / 16}, {1.6, 0.5}, t(-8, -4.6)},
+  };
+  WorldGame g;
+  for (const Edge& e : graph) {
+    SCOPED_TRACE(e.from + " -> " + e.to);
+    Harness h;
+    WorldArea* from = add_place(h, e.from, g.game.get());
+    Gate* gate = dynamic_cast<Gate*>(from->child_named("GateTo" + WorldArea::capitalised(e.to)));
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->destination, e.to);
+    EXPECT_EQ(gate->label_text, e.label);
+    EXPECT_EQ(gate->position, WorldArea::at(e.gate));
+    EXPECT_EQ(gate->size_px, WorldArea::at(e.size));
+    Harness h2;
+    WorldArea* to = add_place(h2, e.to, g.game.get());
+    EXPECT_EQ(to->spawn_position(e.from), e.arrival_px);
+    // The arrival point stands clear of the gate that leads back.
+    for (Gate* back : to->gates()) {
+      const Rect2 r{back->global_position() - back->size_px * 0.5, back->size_px};
+      EXPECT_FALSE(r.has_point(e.arrival_px)) << back->name();
+    }
+  }
+}
+
+TEST(WorldAreaTest, GateLabelsOnTheMapEdgeStayInside) {
+  Harness h;
+  WorldGame g;
+  WorldArea* pond = add_place(h, "mare", g.game.get());
+  Gate* gate = dynamic_cast<Gate*>(pond->child_named("GateToForet"));
+  ASSERT_NE(gate, nullptr);
+  auto* label = dynamic_cast<Label*>(gate->child_named("Label"));
+  ASSERT_NE(label, nullptr);
+  // The gate stands at x 22.5 tiles of a 46-tile map: the box ends on the right edge.
+  EXPECT_EQ(gate->position.x + label->position.x + label->size.x, pond->bounds().end().x);
+  EXPECT_EQ(label->position.y, -gate->size_px.y / 2 - 46);
 }
 
 TEST(WorldAreaTest, GateWithoutLabelAndHouseMarkers) {
@@ -191,10 +247,10 @@ TEST(WorldAreaTest, WaterTilesFollowTheirNeighbours) {
     std::vector<Vec2i> gaps;  // diagonal neighbours of (0, 0) made dry
     Vec2i tile;
   };
-  for (const Case& c : {Case{{{-1, -1}}, {608, 208}}, Case{{{1, -1}}, {624, 208}},
-                        Case{{{-1, 1}}, {608, 224}}, Case{{{1, 1}}, {624, 224}},
-                        Case{{{1, 1}, {1, -1}}, {624, 208}}, Case{{{-1, 1}, {1, 1}}, {608, 224}},
-                        Case{{{1, 1}, {-1, -1}}, {608, 208}}}) {
+  for (const Case& c :
+       {Case{{{-1, -1}}, {608, 208}}, Case{{{1, -1}}, {624, 208}}, Case{{{-1, 1}}, {608, 224}},
+        Case{{{1, 1}}, {624, 224}}, Case{{{1, 1}, {1, -1}}, {624, 208}},
+        Case{{{-1, 1}, {1, 1}}, {608, 224}}, Case{{{1, 1}, {-1, -1}}, {608, 208}}}) {
     MapSketch t = s;
     for (Vec2i d : c.gaps) t.set_cell(d, MapSketch::GRASS);
     EXPECT_EQ(WorldArea::water_tile(t, {0, 0}), c.tile);
@@ -209,10 +265,13 @@ TEST(WorldAreaTest, WaterTilesFollowTheirNeighbours) {
 std::string fingerprint(const Node* n, int depth = 0) {
   std::ostringstream out;
   out << std::string(size_t(depth), ' ') << n->name();
-  if (auto* n2 = dynamic_cast<const Node2D*>(n)) out << " " << n2->position.x << "," << n2->position.y;
-  if (auto* p = dynamic_cast<const Prop*>(n)) out << " " << p->kind << (p->sprite->flip_h ? "~" : "");
+  if (auto* n2 = dynamic_cast<const Node2D*>(n))
+    out << " " << n2->position.x << "," << n2->position.y;
+  if (auto* p = dynamic_cast<const Prop*>(n))
+    out << " " << p->kind << (p->sprite->flip_h ? "~" : "");
   if (auto* t = dynamic_cast<const TileLayer*>(n))
-    for (Vec2i c : t->used_cells()) out << " " << c.x << ":" << c.y << "=" << t->get_cell(c).x << "/" << t->get_cell(c).y;
+    for (Vec2i c : t->used_cells())
+      out << " " << c.x << ":" << c.y << "=" << t->get_cell(c).x << "/" << t->get_cell(c).y;
   out << "\n";
   for (const auto& c : n->children()) out << fingerprint(c.get(), depth + 1);
   return out.str();
@@ -254,7 +313,9 @@ TEST(WorldAreaTest, ForestSpotsShowByHourAndWeather) {
     ASSERT_EQ(wild->child_count(), 7u);
     for (const auto& n : wild->children()) {
       auto* w = static_cast<WildCreature*>(n.get());
-      const bool want = n->name() == "Hulobraise" ? c.owl : n->name() == "BrumoussePluie" ? c.rainy : true;
+      const bool want = n->name() == "Hulobraise"       ? c.owl
+                        : n->name() == "BrumoussePluie" ? c.rainy
+                                                        : true;
       EXPECT_EQ(w->is_active(), want) << n->name();
       EXPECT_EQ(w->visible, want) << n->name();
     }
@@ -288,13 +349,13 @@ TEST(WorldAreaTest, VillagersWanderByPlace) {
     double radius;
     size_t lines;
   };
-  for (const Case& c : {Case{"village", "Ancien", "Ancien Baltus", 4.0, 3},
-                        Case{"village", "Marchande", "Mirabelle", 4.0, 3},
-                        Case{"village", "Garcon", "Tim", 4.0, 3},
-                        Case{"village", "Fermiere", "Rosa", 4.0, 3},
-                        Case{"foret", "Elio", "Élio, garde forestier", 2.0, 2},
-                        Case{"plaine", "Maelle", "Maëlle", 2.0, 2},
-                        Case{"plaine", "Ysolde", "Ysolde, championne d'Ambrelune", 2.0, 2}}) {
+  for (const Case& c :
+       {Case{"village", "Ancien", "Ancien Baltus", 4.0, 3},
+        Case{"village", "Marchande", "Mirabelle", 4.0, 3}, Case{"village", "Garcon", "Tim", 4.0, 3},
+        Case{"village", "Fermiere", "Rosa", 4.0, 3},
+        Case{"foret", "Elio", "Élio, garde forestier", 2.0, 2},
+        Case{"plaine", "Maelle", "Maëlle", 2.0, 2},
+        Case{"plaine", "Ysolde", "Ysolde, championne d'Ambrelune", 2.0, 2}}) {
     SCOPED_TRACE(c.id);
     Harness h;
     WorldArea* area = add_place(h, c.place, g.game.get());
@@ -317,8 +378,8 @@ TEST(WorldAreaTest, VillagersWanderByPlace) {
 TEST(WorldAreaTest, TheFoyerGateLeavesThePlayerInTheVillage) {
   WorldGame g;
   Harness h;
-  auto* preview = static_cast<WorldPreview*>(
-      h.root()->add_child(std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
+  auto* preview = static_cast<WorldPreview*>(h.root()->add_child(
+      std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
   ASSERT_EQ(preview->place()->location_id, "village");
   WorldArea* village = preview->place();
   preview->player->position = WorldArea::at({23.5, 9.4});
@@ -330,6 +391,39 @@ TEST(WorldAreaTest, TheFoyerGateLeavesThePlayerInTheVillage) {
   h.step_frames(10);
   ASSERT_EQ(preview->place()->location_id, "refuge");
   EXPECT_EQ(preview->player->position, WorldArea::at({0, 12.5}));
+}
+
+TEST(WorldAreaTest, TheWorldViewChainsTheTeamBehindTheCompanion) {
+  WorldGame g;
+  g.game->adopt("lumeli");
+  g.game->tame("vulpyr");
+  g.game->tame("mochi");
+  ASSERT_EQ(g.game->team_members().size(), 3u);
+  g.game->player_location = "foret";
+  Harness h;
+  auto* preview = static_cast<WorldPreview*>(h.root()->add_child(
+      std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
+  ASSERT_EQ(preview->place()->location_id, "foret");
+  const Vec2 p = preview->player->position;
+  EXPECT_EQ(p, WorldArea::at({0, 8}));
+  auto* f0 = dynamic_cast<TeamFollower*>(preview->child_named("Follower0"));
+  auto* f1 = dynamic_cast<TeamFollower*>(preview->child_named("Follower1"));
+  ASSERT_TRUE(f0 && f1);
+  EXPECT_EQ(f0->target.get(), preview->companion);
+  EXPECT_EQ(f1->target.get(), f0);
+  EXPECT_EQ(f0->position, p + WorldArea::at({-1, 1.2}));
+  EXPECT_EQ(f1->position, p + WorldArea::at({-2, 1.2}));
+  EXPECT_EQ(preview->companion->target.get(), preview->player);
+  EXPECT_EQ(preview->companion->rest_spot.get(), nullptr);
+  // Wild creatures and villagers know the player.
+  auto* elio = dynamic_cast<Villager*>(preview->place()->entities->child_named("Elio"));
+  ASSERT_NE(elio, nullptr);
+  EXPECT_EQ(elio->player.get(), preview->player);
+  // Rebuilt after travel, still two.
+  preview->show_place("mare", "foret");
+  h.step_frames(1);
+  EXPECT_EQ(h.tree().nodes_in_group("team_followers").size(), 2u);
+  EXPECT_EQ(preview->player->position, WorldArea::at({19.5, 0.5}));
 }
 
 }  // namespace

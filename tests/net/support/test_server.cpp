@@ -49,7 +49,11 @@ struct WsConn : WsPeer, std::enable_shared_from_this<WsConn> {
 
   WsConn(tcp::socket socket, TestServer::Impl* o) : ws(std::move(socket)), owner(o) {}
 
+  uint16_t close_code = 0;
+  std::string close_text;
   uint64_t id() const override { return serial; }
+  uint16_t client_close_code() const override { return close_code; }
+  const std::string& client_close_reason() const override { return close_text; }
   bool open() const override { return is_open; }
   const HttpExchange& upgrade() const override { return request; }
 
@@ -199,6 +203,8 @@ void WsConn::start_reading() {
 void WsConn::ended() {
   if (!is_open) return;
   is_open = false;
+  close_code = static_cast<uint16_t>(ws.reason().code);
+  close_text = std::string(ws.reason().reason.c_str());
   auto keep = shared_from_this();
   auto& list = owner->peers;
   list.erase(std::remove(list.begin(), list.end(), keep), list.end());

@@ -39,6 +39,9 @@ class WsPeer {
   virtual bool open() const = 0;
   // The path and headers of the upgrade request.
   virtual const HttpExchange& upgrade() const = 0;
+  // The close code and reason the client sent (0 and "" before, or without, a close frame).
+  virtual uint16_t client_close_code() const = 0;
+  virtual const std::string& client_close_reason() const = 0;
 };
 
 struct WsScript {

@@ -1,0 +1,190 @@
+// The interface layer of the main scene ("Hud"): a canvas layer above the world holding the
+// world HUD, the toast and the dialogue box, the game's own screens and the child screens.
+//
+// Every screen is built in code from the widget kit below (the `_`-prefixed factories, kept
+// with their leading underscore because every screen calls them). Each factory makes the
+// control, adds it to `parent` (named `name` when given) and answers it.
+//
+// Overlay screens all have one shape (`_overlay`): a full-screen dimming rectangle that
+// takes every touch, a centring container in it, one panel in that, and a vertical box with
+// the content. A screen opens and closes by showing and hiding the rectangle; `fit_panels`
+// scales the centring container down when the panel would not fit the view.
+//
+// Child screens (`ChildScreen`) are made by their constructor, then `setup(hud)` builds them
+// hidden from the kit; the Hud adds them as its children and gives them the theme once
+// everything is built.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/button.h"
+#include "engine/canvas_item.h"
+#include "engine/containers.h"
+#include "engine/label.h"
+#include "engine/line_edit.h"
+#include "engine/tween.h"
+#include "engine/widgets.h"
+#include "rules/genetics/genome.h"
+
+namespace tolvary {
+
+class GameState;
+class Hud;
+
+class ChildScreen : public Control {
+ public:
+  using Control::Control;
+  // Keeps the Hud, builds the screen hidden from the kit and connects its own signals.
+  virtual void setup(Hud& hud) = 0;
+  // Shows the screen (screens that open from the world HUD's buttons).
+  virtual void open() {}
+};
+
+// The dialogue box: a press on it outside its buttons hides it.
+class DialoguePanel : public PanelContainer {
+ public:
+  using PanelContainer::PanelContainer;
+  void gui_input(const InputEvent& event) override;
+};
+
+class Hud : public CanvasLayer {
+ public:
+  static constexpr Color PANEL_BG{0.17f, 0.13f, 0.29f, 0.9f};
+  static constexpr Color TEXT{0.98f, 0.96f, 1.0f};
+  static constexpr Color DIM{0.1f, 0.08f, 0.2f, 0.6f};
+  static constexpr Color TOAST_OUTLINE{0.17f, 0.13f, 0.29f};
+  static constexpr double TOAST_HOLD = 1.8;
+  static constexpr double TOAST_FADE = 0.6;
+  static constexpr double FIT_INTERVAL = 0.15;
+  static constexpr double MARGIN = 16;
+
+  // `state` may be null (no companion then): the kit alone needs no game.
+  explicit Hud(GameState* state = nullptr);
+
+  GameState* game() const { return state_; }
+
+  // --- Widget kit ---
+  // A panel framed with the skin's panel box; a background other than PANEL_BG tints the
+  // frame (the background itself is never painted).
+  PanelContainer* _panel(Node* parent, Color background = PANEL_BG, const std::string& name = "");
+  // A label of that size and colour that lets touches through.
+  Label* _label(Node* parent, const std::string& text, int size, Color color = TEXT,
+                const std::string& name = "");
+  // A skinned button (124 x 84, font 22, never focused) calling `callback` when pressed.
+  Button* _action_button(Node* parent, const std::string& text, std::function<void()> callback,
+                         const std::string& name = "");
+  // The small one: 88 x 52, font 18.
+  Button* _debug_button(Node* parent, const std::string& text, std::function<void()> callback,
+                        const std::string& name = "");
+  // A skinned bar of that minimum size, range 0..100, no text.
+  ProgressBar* _bar(Node* parent, Color color, Vec2 size, const std::string& name = "");
+  // A one-line field, 520 x 54, font 20, showing the placeholder while empty.
+  LineEdit* _field(Node* parent, const std::string& placeholder, bool secret = false,
+                   const std::string& name = "");
+  // Takes all free height of a vertical box; lets touches through.
+  Control* _spacer(Node* parent);
+  // The overlay-screen shape, hidden; `root` is what opens and closes the screen.
+  struct Overlay {
+    ColorRect* root;
+    CenterContainer* center;
+    PanelContainer* panel;
+    VBoxContainer* box;
+  };
+  Overlay _overlay(Node* parent, const std::string& name, double panel_min_width, int gap = 10);
+  // The tint of `_panel`'s frame for a background colour.
+  static Color panel_tint(Color background);
+
+  // --- Messages ---
+  void toast(const std::string& text);
+  // Shows the dialogue box; empty captions hide their button. It hides by itself after
+  // 12 s with a first button, else 4 s, plus 0.05 s per character.
+  void show_dialogue(const std::string& speaker, const std::string& text,
+                     const std::string& action_text = "", std::function<void()> action = {},
+                     const std::string& action2_text = "", std::function<void()> action2 = {});
+  bool dialogue_shown() const { return dialogue_panel && dialogue_panel->visible; }
+  void hide_dialogue();
+  double dialogue_time_left() const { return dialogue_left_; }
+  PanelContainer* dialogue_panel = nullptr;
+  Label* toast_label() const { return toast_; }
+
+  // --- World HUD and screens ---
+  // Shows (on, with a companion) or hides the world HUD group; the right column follows.
+  void set_map_ui(bool on);
+  // Scales overlay screens down to fit the view (run every 0.15 s).
+  void fit_panels();
+  // The margins of the world HUD from the safe area (at start and on every size change).
+  void apply_safe_area();
+  double safe_top = 0;
+  double safe_bottom = 0;
+  MarginContainer* world_hud() const { return world_hud_; }
+  // The plain layer inside the world HUD's margins.
+  Control* hud_layer() const { return layer_; }
+
+  // Adds a child screen: setup(*this), then it becomes the Hud's child (a theme follows at
+  // `apply_theme`).
+  template <class T>
+  T* add_child_screen(std::unique_ptr<T> screen) {
+    T* raw = screen.get();
+    raw->setup(*this);
+    add_child(std::move(screen));
+    child_screens_.push_back(raw->template handle<ChildScreen>());
+    return raw;
+  }
+  // The pet home's children are fitted too.
+  void set_pet_home_screen(Control* screen) { pet_home_screen_ = screen ? screen->handle<Control>() : Handle<Control>(); }
+  // Puts the skin's theme on each direct child control.
+  void apply_theme();
+
+  // --- Texts ---
+  // "%d j %d h", "%d h %02d min" or "%d min".
+  static std::string _duration(double seconds);
+  // "Pelage … · oreilles … · queue … · taille …[ · lueur rare ✦]"; "" for an invalid genome.
+  static std::string traits_text(const Genome& genome);
+
+  void process(double dt) override;
+  void ready() override;
+
+ protected:
+  // The world HUD group (shown with a companion), the needs panel, the right column and
+  // what releases the touch stick: filled as the world HUD is built.
+  std::vector<Handle<Control>> world_hud_group_;
+  Handle<Control> needs_panel_;
+  Handle<Control> right_column_;
+  std::function<void()> release_stick_;
+
+ public:
+  // The world HUD's frame: the stick's area, the left column with the header card, the
+  // right column (bottom-aligned, growing leftward) with the needs panel and the action row.
+  Control* joystick_area = nullptr;
+  VBoxContainer* left_column = nullptr;
+  PanelContainer* header_card = nullptr;
+  VBoxContainer* right_column = nullptr;
+  PanelContainer* needs_panel = nullptr;
+  HBoxContainer* action_row = nullptr;
+
+ private:
+  void build_world_frame();
+  void build_messages();
+  bool has_companion() const;
+
+  GameState* state_;
+  MarginContainer* world_hud_ = nullptr;
+  Control* layer_ = nullptr;
+  Label* toast_ = nullptr;
+  std::shared_ptr<Tween> toast_tween_;
+  Label* dialogue_speaker_ = nullptr;
+  Label* dialogue_text_ = nullptr;
+  Button* dialogue_action_ = nullptr;
+  Button* dialogue_action2_ = nullptr;
+  std::function<void()> action_;
+  std::function<void()> action2_;
+  double dialogue_left_ = 0;
+  double fit_accum_ = 0;
+  std::vector<Handle<ChildScreen>> child_screens_;
+  Handle<Control> pet_home_screen_;
+};
+
+}  // namespace tolvary

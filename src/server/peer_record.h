@@ -1,0 +1,94 @@
+// One connection of the game server and, once the player is loaded, the player's private game
+// state with everything the server keeps about them: place, encounter, saves, act replies.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/json.h"
+#include "base/signal.h"
+#include "net/protocol/act_envelope.h"
+#include "net/protocol/frame_gate.h"
+#include "net/ws_server.h"
+#include "rules/battle/battle_engine.h"
+#include "rules/core/game_state.h"
+#include "rules/world/taming_session.h"
+
+namespace tolvary {
+
+// The taming or battle under way; kind "" when none.
+struct Encounter {
+  std::string kind;  // "", "tame", "battle"
+  std::string wild;  // wild spot; "" for a trainer duel
+  const SpeciesData* species = nullptr;
+  Json genome = Json::object();
+  int64_t day = 0;
+  std::unique_ptr<TamingSession> session;
+  std::unique_ptr<BattleEngine> engine;
+  std::string duel;  // trainer id of a trainer duel
+};
+
+// The last wild battle that ended: it may give a taming head start.
+struct LastBattle {
+  std::string wild;
+  std::string result;
+  int64_t ms = 0;
+};
+
+struct PeerRecord {
+  int64_t id = 0;
+  std::shared_ptr<WsPeer> ws;
+  int64_t born_ms = 0;
+
+  // Authentication: the token is set once the player is loaded.
+  std::string token;
+  bool authing = false;
+  uint64_t auth_seq = 0;      // order in which hellos started authenticating
+  std::string auth_email;     // the account named by the service while authenticating
+  bool auth_email_known = false;
+  std::string email;
+  std::string player;
+  std::string client_version;
+  std::optional<int> tz;  // declared minutes east of UTC
+
+  std::unique_ptr<GameState> gs;
+  int64_t revision = -1;
+  bool dirty = false;
+  bool flushing = false;
+  bool closed = false;
+  std::string last_msg;
+  Connection action_listener = 0;
+
+  // Act replies of the account, kept across its connections.
+  std::shared_ptr<OpCache> ops;
+
+  Encounter enc;
+  std::optional<LastBattle> last_battle;
+  // Rooms: an empty object when none.
+  Json trade = Json::object();
+  Json mg = Json::object();
+  Json mg_room = Json::object();
+  Json pvp = Json::object();
+
+  FrameGate msgs;
+  int64_t close_at = 0;  // a pending close (0 = none)
+
+  // The last accepted move.
+  std::string loc;
+  double x = 0;
+  double z = 0;
+  double ry = 0;
+  double s = 0;
+  int64_t move_ms = 0;
+  bool moved = false;
+
+  bool authenticated() const { return !token.empty() && close_at == 0 && !closed; }
+  bool trade_open() const { return !trade.empty(); }
+  bool trade_committing() const { return read_bool(trade, "committing", false); }
+};
+
+using PeerPtr = std::shared_ptr<PeerRecord>;
+
+}  // namespace tolvary
