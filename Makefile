@@ -4,7 +4,7 @@ SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build run accounts test test-sanitize bench clean
+.PHONY: setup configure build run accounts test test-sanitize soak bench clean
 
 setup:
 	@scripts/setup.sh
@@ -25,13 +25,17 @@ accounts: build
 	@$(BUILD)/tolvary-accounts $(ARGS)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE soak
 
 # AddressSanitizer + UndefinedBehaviorSanitizer build of the same tests.
 test-sanitize: setup
 	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOLVARY_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
-	@cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE nosan
+	@cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'nosan|soak'
+
+# The game server's long runs: 16 players for a minute, and a SIGKILL under load.
+soak: build
+	@cd $(BUILD) && ctest --output-on-failure -L soak
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target tolvary_bench

@@ -82,8 +82,8 @@ void BM_BusiestPlaceFrame(benchmark::State& state) {
   for (const char* s : {"vulpyr", "mochi", "shibou"}) g.game->tame(s);
   g.game->player_location = "plaine";
   SceneTree tree;
-  auto* preview = static_cast<WorldPreview*>(
-      tree.root()->add_child(std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
+  auto* preview = static_cast<WorldPreview*>(tree.root()->add_child(
+      std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
   preview->player->position = WorldArea::at({10, -3});
   tree.input().action_press("move_left", 0.5);
   for (int i = 0; i < 30; ++i) {

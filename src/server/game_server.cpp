@@ -113,7 +113,7 @@ bool GameServer::start() {
                    static_cast<int>(settings_.port), error.c_str()));
     return false;
   }
-  log_line(strf("TOLVARY_SERVER_READY %s:%d protocole %d", settings_.bind.c_str(),
+  log_line(strf("TOLVARY_SERVER_READY %s:%d protocole %d", log_escape(settings_.bind).c_str(),
                 static_cast<int>(ws_.port()), PROTOCOL));
   return true;
 }

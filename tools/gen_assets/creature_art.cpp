@@ -76,7 +76,7 @@ Shape shape_of(const std::string& body) {
   if (body == "long") return {7.5, 4.5, 6.5, 5.5, 2, 0, 1.45};
   if (body == "orb") return {7.5, 7.5, 0, 0, 0, 3, 1.0};
   if (body == "drop") return {6.5, 7.5, 0, 0, 0, 1, 1.0};
-  if (body == "loaf") return {10.5, 5, 0, 0, 0, 2.5, 1.0};
+  if (body == "loaf") return {10.5, 5, 0, 0, 0, 4, 1.0};
   if (body == "dome") return {9.5, 6.5, 0, 0, 0, 0, 1.0};
   if (body == "stem") return {5.5, 6.5, 0, 0, 0, 0, 1.0};
   if (body == "fish") return {7, 5.5, 0, 0, 0, 4, 1.45};
@@ -1008,6 +1008,15 @@ void draw_creature(Image& img, Rect cell, const CreatureDesign& d, int form, con
   if (!back) draw_tail(im, d, g, body);
   draw_wings(im, d, g, false);
   if (d.f.ears == "gills" && !back) draw_ears(im, d, g, body);
+  if (d.f.extra == "mist") {
+    // Puffs of morning mist that the creature floats on.
+    const double k = g.k * g.s;
+    part(im, d.accent, [&](Image& l) {
+      for (int i = -1; i <= 1; ++i)
+        ellipse(l, g.bx + i * g.brx * 0.75, g.feet - 1.8 * k - (i == 0 ? 0.8 * k : 0), 3.4 * k, 2 * k,
+                mix(d.accent, on_palette(rgb(1, 1, 1)), 0.4), false);
+    });
+  }
   Image near_legs;
   draw_legs(im, near_legs, d, g, body);
   draw_body(im, d, g, body, belly);

@@ -115,10 +115,11 @@ void water_tile(Image& img, Rect r, const Json& item) {
       } else if (dist < 7.5) {
         c = shallow;
       } else {
-        // Open water: diagonal ripples that drift one pixel a frame.
-        const int u = (x + 2 * y + frame * 2) % 12, v = (y + frame) % 4;
+        // Open water: diagonal ripples that drift a pixel a frame; their period divides the
+        // tile, so neighbouring tiles join without a seam.
+        const int u = (x + 2 * y + frame * 2) % 16, v = (y + frame) % 4;
         if (u == 0 && v == 1) c = WATER_LIGHT;
-        else if (u == 6 && v == 3) c = WATER_LIGHT;
+        else if (u == 8 && v == 3) c = WATER_LIGHT;
         else if (speck(x + frame, y, 19, 29)) c = WATER_DARK;
       }
       img.set(r.x + x, r.y + y, c);

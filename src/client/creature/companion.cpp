@@ -77,8 +77,8 @@ void Companion::adopt() {
     visual->remove_child(egg);
     egg = nullptr;
   }
-  egg = static_cast<EggShape*>(visual->add_child(
-      CreatureLook::make_egg(c ? c->genome : Json::object())));
+  egg = static_cast<EggShape*>(
+      visual->add_child(CreatureLook::make_egg(c ? c->genome : Json::object())));
   egg->set_name("Egg");
   refresh();
 }
@@ -245,8 +245,8 @@ void TeamFollower::physics_process(double dt) {
     if (d > teleport_distance) {
       set_global_position(t->global_position() - to.normalized() * (follow_distance * T));
     } else if (d > follow_distance) {
-      wanted = to.normalized() *
-               (walk_speed * std::clamp((d - follow_distance) * 1.5, 0.4, 1.4) * T);
+      wanted =
+          to.normalized() * (walk_speed * std::clamp((d - follow_distance) * 1.5, 0.4, 1.4) * T);
     }
   }
   velocity = wanted;

@@ -168,7 +168,8 @@ void WildCreature::set_active(bool on) {
 void WildCreature::check_activity() {
   if (!game) return;
   const double now = game->now_utc();
-  const bool night = DayCycle::is_night(DayCycle::local_hour(now, game->clock().tz_offset_minutes()));
+  const bool night =
+      DayCycle::is_night(DayCycle::local_hour(now, game->clock().tz_offset_minutes()));
   set_active((!night_only || night) && (!rain_only || Weather::is_raining(now)));
 }
 
@@ -182,8 +183,7 @@ void WildCreature::physics_process(double dt) {
   }
   if (!active_) return;
   clock_ += dt;
-  if (state && !is_egg &&
-      (int(state->life_stage) != _shown_stage || state->sick != look_sick_))
+  if (state && !is_egg && (int(state->life_stage) != _shown_stage || state->sick != look_sick_))
     _apply_look();
   think(dt);
 }

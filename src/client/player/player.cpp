@@ -46,8 +46,8 @@ double Player::facing_angle() const {
 void Player::play_action(const std::string& action) {
   if (sprite) sprite->hop(5);
   static const std::vector<std::pair<std::string, std::string>> glyphs = {
-      {"feed", "♥"},     {"play", "♪"},  {"clean", "✦"}, {"discover", "!"},
-      {"treat", "♥"},    {"soothe", "~"}, {"greet", "!"}};
+      {"feed", "♥"},  {"play", "♪"},   {"clean", "✦"}, {"discover", "!"},
+      {"treat", "♥"}, {"soothe", "~"}, {"greet", "!"}};
   for (const auto& [name, glyph] : glyphs)
     if (name == action && emote) emote->show_text(glyph, -18);
 }

@@ -97,20 +97,24 @@ std::vector<VillagerRecord> Locations::villagers_of(const std::string& place) {
 const std::vector<WildEntry>& Locations::wild_table(const std::string& place) {
   static const std::vector<WildEntry> none;
   static const std::vector<WildEntry> foret = {
-      {"BrumousseA", "brumousse", {-4, -1}, true},   {"BrumousseB", "brumousse", {5, 1}, true},
-      {"Vulpyr", "vulpyr", {0, -4}, false},          {"BrumoussePluie", "brumousse", {6, -6}, true},
-      {"Axolune", "axolune", {-12, -6}, true},       {"Mycelot", "mycelot", {12, -3}, true},
+      {"BrumousseA", "brumousse", {-4, -1}, true},  {"BrumousseB", "brumousse", {5, 1}, true},
+      {"Vulpyr", "vulpyr", {0, -4}, false},         {"BrumoussePluie", "brumousse", {6, -6}, true},
+      {"Axolune", "axolune", {-12, -6}, true},      {"Mycelot", "mycelot", {12, -3}, true},
       {"Hulobraise", "hulobraise", {-10, 4}, false}};
-  static const std::vector<WildEntry> mare = {
-      {"Coassin", "coassin", {-12, 5}, true},       {"CoassinB", "coassin", {10, -4}, true},
-      {"Libelune", "libelune", {2, 7.5}, true},     {"Gouttelin", "gouttelin", {-10, -6}, true},
-      {"GouttelinPluie", "gouttelin", {6, 5}, true}};
-  static const std::vector<WildEntry> plaine = {
-      {"TaupinetA", "taupinet", {-6, -9}, true},     {"TaupinetB", "taupinet", {16, 3}, true},
-      {"Bambouille", "bambouille", {-27, 8}, false}, {"BambouilleB", "bambouille", {26, -12}, true},
-      {"Kappou", "kappou", {-4, 16}, false},         {"Carpillon", "carpillon", {15, 15}, true},
-      {"CarpillonB", "carpillon", {-19, -6}, true},  {"Ailefeu", "ailefeu", {6, 3}, false},
-      {"GouttelinPluie", "gouttelin", {-22, 16}, true}};
+  static const std::vector<WildEntry> mare = {{"Coassin", "coassin", {-12, 5}, true},
+                                              {"CoassinB", "coassin", {10, -4}, true},
+                                              {"Libelune", "libelune", {2, 7.5}, true},
+                                              {"Gouttelin", "gouttelin", {-10, -6}, true},
+                                              {"GouttelinPluie", "gouttelin", {6, 5}, true}};
+  static const std::vector<WildEntry> plaine = {{"TaupinetA", "taupinet", {-6, -9}, true},
+                                                {"TaupinetB", "taupinet", {16, 3}, true},
+                                                {"Bambouille", "bambouille", {-27, 8}, false},
+                                                {"BambouilleB", "bambouille", {26, -12}, true},
+                                                {"Kappou", "kappou", {-4, 16}, false},
+                                                {"Carpillon", "carpillon", {15, 15}, true},
+                                                {"CarpillonB", "carpillon", {-19, -6}, true},
+                                                {"Ailefeu", "ailefeu", {6, 3}, false},
+                                                {"GouttelinPluie", "gouttelin", {-22, 16}, true}};
   if (place == "foret") return foret;
   if (place == "mare") return mare;
   if (place == "plaine") return plaine;
@@ -146,7 +150,10 @@ MapSketch Locations::village_sketch() {
   s.meadow({-17, 9}, {4, 3},
            {{"flower_red", 1}, {"flower_white", 1}, {"flower_sun", 1}, {"clover", 1}}, 0.45);
   s.meadow({15, 11}, {3, 2}, {{"flower_white", 1}, {"clover", 1}, {"grass", 1}}, 0.4);
-  s.scatter({{"bush", 1.0}, {"berry_bush", 0.6}, {"rock_grey", 0.5}, {"pot_plant", 0.6},
+  s.scatter({{"bush", 1.0},
+             {"berry_bush", 0.6},
+             {"rock_grey", 0.5},
+             {"pot_plant", 0.6},
              {"flower_sun", 1.0}},
             16);
   return s;
@@ -171,10 +178,16 @@ MapSketch Locations::forest_sketch() {
   s.meadow({-10, -4}, {5, 3}, TALL_GRASS, 0.6);
   s.meadow({10, -1}, {4, 3}, TALL_GRASS, 0.6);
   s.meadow({-10, 5}, {4, 2.5}, TALL_GRASS, 0.55);
-  s.meadow({8, 11}, {4, 2.5},
-           {{"flower_red", 1}, {"flower_white", 1}, {"clover", 1}, {"grass", 1}}, 0.5);
-  s.scatter({{"stump", 2.0}, {"rock_brown", 1.5}, {"boulders", 1.0}, {"berry_bush", 1.5},
-             {"bush", 1.5}, {"crystal", 0.7}, {"pebble", 1.0}, {"flower_white", 1.0}},
+  s.meadow({8, 11}, {4, 2.5}, {{"flower_red", 1}, {"flower_white", 1}, {"clover", 1}, {"grass", 1}},
+           0.5);
+  s.scatter({{"stump", 2.0},
+             {"rock_brown", 1.5},
+             {"boulders", 1.0},
+             {"berry_bush", 1.5},
+             {"bush", 1.5},
+             {"crystal", 0.7},
+             {"pebble", 1.0},
+             {"flower_white", 1.0}},
             34);
   return s;
 }
@@ -190,9 +203,9 @@ MapSketch Locations::pond_sketch() {
   s.meadow({-9, 9}, {5, 2.5}, {{"grass", 2}, {"grass2", 2}, {"flower_white", 0.5}}, 0.55);
   s.meadow({9, 8}, {4, 2.5}, {{"grass", 2}, {"grass2", 2}, {"clover", 0.5}}, 0.55);
   s.meadow({6, -9}, {4, 2}, {{"flower_red", 1}, {"flower_white", 1}, {"flower_sun", 1}}, 0.45);
-  s.scatter({{"rock_grey", 1.0}, {"boulders_grey", 0.6}, {"bush", 1.0}, {"stump", 0.5},
-             {"pebble", 1.0}},
-            16);
+  s.scatter(
+      {{"rock_grey", 1.0}, {"boulders_grey", 0.6}, {"bush", 1.0}, {"stump", 0.5}, {"pebble", 1.0}},
+      16);
   return s;
 }
 
@@ -225,9 +238,16 @@ MapSketch Locations::plains_sketch() {
   s.meadow({-12, -3}, {4, 2},
            {{"flower_red", 1}, {"flower_sun", 1}, {"flower_white", 2}, {"clover", 1}}, 0.45);
   s.meadow({8, 16}, {5, 2.5}, {{"flower_sun", 2}, {"clover", 1}}, 0.45);
-  s.scatter({{"tree_round", 1.0}, {"tree_cherry", 0.8}, {"big_green", 0.6}, {"tree_yellow", 0.5},
-             {"bush", 1.5}, {"berry_bush", 1.0}, {"rock_brown", 1.0}, {"boulders", 0.6},
-             {"stump", 0.6}, {"pebble", 1.0}},
+  s.scatter({{"tree_round", 1.0},
+             {"tree_cherry", 0.8},
+             {"big_green", 0.6},
+             {"tree_yellow", 0.5},
+             {"bush", 1.5},
+             {"berry_bush", 1.0},
+             {"rock_brown", 1.0},
+             {"boulders", 0.6},
+             {"stump", 0.6},
+             {"pebble", 1.0}},
             46);
   return s;
 }

@@ -46,8 +46,12 @@ double dist_to_segment(Vec2 p, Vec2 a, Vec2 b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-int ifloor(double v) { return static_cast<int>(std::floor(v)); }
-int iceil(double v) { return static_cast<int>(std::ceil(v)); }
+int ifloor(double v) {
+  return static_cast<int>(std::floor(v));
+}
+int iceil(double v) {
+  return static_cast<int>(std::ceil(v));
+}
 
 }  // namespace
 
@@ -61,10 +65,10 @@ double det_atan2(double y, double x) {
 
 const std::vector<std::pair<char, std::string>>& MapSketch::LEGEND() {
   static const std::vector<std::pair<char, std::string>> t = {
-      {'T', "tree_round"},  {'P', "tree_pine"},   {'C', "tree_cherry"}, {'Y', "tree_yellow"},
-      {'O', "big_green"},   {'G', "grove_green"}, {'H', "grove_pine"},  {'b', "bush"},
-      {'B', "berry_bush"},  {'K', "big_cherry"},  {'g', "grass"},       {'r', "rock_brown"},
-      {'R', "boulders"},    {'s', "stump"},       {'x', "crystal"}};
+      {'T', "tree_round"}, {'P', "tree_pine"},   {'C', "tree_cherry"}, {'Y', "tree_yellow"},
+      {'O', "big_green"},  {'G', "grove_green"}, {'H', "grove_pine"},  {'b', "bush"},
+      {'B', "berry_bush"}, {'K', "big_cherry"},  {'g', "grass"},       {'r', "rock_brown"},
+      {'R', "boulders"},   {'s', "stump"},       {'x', "crystal"}};
   return t;
 }
 
@@ -76,14 +80,25 @@ const std::vector<std::string>& MapSketch::FLOWERS() {
 const std::vector<std::pair<std::string, Weights>>& MapSketch::FOREST_STYLES() {
   static const std::vector<std::pair<std::string, Weights>> t = {
       {"pins",
-       {{"tree_pine", 5.0}, {"tree_round", 3.0}, {"big_green", 2.0}, {"grove_pine", 1.0},
+       {{"tree_pine", 5.0},
+        {"tree_round", 3.0},
+        {"big_green", 2.0},
+        {"grove_pine", 1.0},
         {"tree_twisted", 0.6}}},
       {"mixte",
-       {{"tree_round", 4.0}, {"big_green", 3.0}, {"tree_pine", 2.5}, {"tree_cherry", 0.7},
-        {"tree_light", 1.0}, {"grove_green", 0.8}}},
+       {{"tree_round", 4.0},
+        {"big_green", 3.0},
+        {"tree_pine", 2.5},
+        {"tree_cherry", 0.7},
+        {"tree_light", 1.0},
+        {"grove_green", 0.8}}},
       {"clair",
-       {{"tree_round", 3.0}, {"tree_light", 2.0}, {"tree_yellow", 1.2}, {"tree_cherry", 1.5},
-        {"big_green", 1.5}, {"big_cherry", 0.6}}},
+       {{"tree_round", 3.0},
+        {"tree_light", 2.0},
+        {"tree_yellow", 1.2},
+        {"tree_cherry", 1.5},
+        {"big_green", 1.5},
+        {"big_cherry", 0.6}}},
   };
   return t;
 }

@@ -111,7 +111,9 @@ class MapSketch {
   std::string dump() const;
 
  private:
-  size_t index(Vec2i c) const { return size_t(c.y - origin.y) * size_t(size.x) + size_t(c.x - origin.x); }
+  size_t index(Vec2i c) const {
+    return size_t(c.y - origin.y) * size_t(size.x) + size_t(c.x - origin.x);
+  }
   bool water(Vec2i c) const { return has(c) && cells[index(c)] == WATER; }
 
   std::vector<uint8_t> reserved_;

@@ -169,8 +169,8 @@ void WorldArea::apply_sketch(const MapSketch& sketch) {
   auto* shade = make_child<RectsNode>("ForestShade");
   shade->z_index = -9;
   shade->color = SHADE;
-  for (const CellRect& run : forest_runs) shade->rects.push_back({at({double(run.x), double(run.y)}),
-                                                                 at({double(run.w), 1.0})});
+  for (const CellRect& run : forest_runs)
+    shade->rects.push_back({at({double(run.x), double(run.y)}), at({double(run.w), 1.0})});
   // Trees: the forest wall collides, single trees do not.
   auto* forest = entities->make_child<Node2D>("Forest");
   forest->y_sort_enabled = true;
@@ -256,8 +256,8 @@ void WorldArea::add_wild(const std::vector<WildEntry>& table) {
   }
 }
 
-Villager* WorldArea::add_villager(const std::string& node_name, const std::string& sheet,
-                                  Vec2 tile, const std::string& display_name,
+Villager* WorldArea::add_villager(const std::string& node_name, const std::string& sheet, Vec2 tile,
+                                  const std::string& display_name,
                                   const std::vector<std::string>& lines) {
   auto v = std::make_unique<Villager>(node_name);
   v->sheet = std::string(CHARACTER_DIR) + sheet + ".png";

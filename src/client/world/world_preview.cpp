@@ -68,8 +68,8 @@ bool WorldPreview::show_place(const std::string& id, const std::string& from) {
   weather->location = id;
   weather->check();
   camera->set_bounds(place_->bounds());
-  companion->rest_spot = place_->rest_spot() ? place_->rest_spot()->handle<Node2D>()
-                                             : Handle<Node2D>();
+  companion->rest_spot =
+      place_->rest_spot() ? place_->rest_spot()->handle<Node2D>() : Handle<Node2D>();
   for (Gate* gate : place_->gates()) {
     gate->travel_requested.connect_tracked(gate->life(), [this](const std::string& dest) {
       if (travelling_ || dest == place_->location_id) return;

@@ -307,6 +307,25 @@ TEST_F(UpdaterTest, OutcomesWithoutDownload) {
   EXPECT_EQ(server.hits("/ailleurs/update.json"), 0);
 }
 
+TEST_F(UpdaterTest, ChecksByItselfThreeSecondsAfterEntering) {
+  serve_manifest(manifest("1.0.0", "1.0.0", Json()));
+  Updater& u = start();
+  u.auto_check = true;
+  for (int i = 0; i < 170; ++i) tree->step(1.0 / 60);
+  EXPECT_TRUE(outcomes.empty());
+  EXPECT_EQ(settle(), "up_to_date");
+  EXPECT_EQ(server.hits("/tolvary/update.json"), 1);
+  // The launch screen clears auto_check: then nothing is asked.
+  Updater& quiet = start();
+  for (int i = 0; i < 400; ++i) {
+    tree->step(1.0 / 60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(outcomes.empty());
+  EXPECT_FALSE(quiet.auto_check);
+  EXPECT_EQ(server.hits("/tolvary/update.json"), 1);
+}
+
 TEST_F(UpdaterTest, UnreachableHostIsOffline) {
   int closed_port;
   {
@@ -317,6 +336,13 @@ TEST_F(UpdaterTest, UnreachableHostIsOffline) {
   Updater& u = start();
   EXPECT_EQ(check(), "offline");
   EXPECT_EQ(u.status, "Serveur de mise à jour injoignable.");
+  // An address no request can be made for.
+  manifest_url = "ftp://127.0.0.1/tolvary/update.json";
+  Updater& v = start();
+  EXPECT_EQ(check(), "offline");
+  EXPECT_EQ(v.status, "Vérification impossible (hors ligne).");
+  // Once answered, the request is free for the next check.
+  EXPECT_EQ(check(), "offline");
 }
 
 TEST_F(UpdaterTest, FailedDownloadsLeaveNothingBehind) {

@@ -12,7 +12,8 @@
 namespace tolvary {
 namespace {
 
-Villager* add_villager(Harness& h, std::vector<std::string> lines, const std::string& name = "Rosa") {
+Villager* add_villager(Harness& h, std::vector<std::string> lines,
+                       const std::string& name = "Rosa") {
   auto v = std::make_unique<Villager>(name);
   v->lines = std::move(lines);
   v->wander_radius = 1.0;

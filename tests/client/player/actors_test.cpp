@@ -122,9 +122,9 @@ TEST(CompanionTest, FollowsByTheOnePointSixTileRule) {
     Companion::Mode after;
   };
   using M = Companion::Mode;
-  for (const Case& k : {Case{M::IDLE, 1.8, M::IDLE}, Case{M::FOLLOW, 1.8, M::FOLLOW},
-                        Case{M::IDLE, 2.1, M::FOLLOW}, Case{M::FOLLOW, 1.5, M::IDLE},
-                        Case{M::IDLE, 1.5, M::IDLE}}) {
+  for (const Case& k :
+       {Case{M::IDLE, 1.8, M::IDLE}, Case{M::FOLLOW, 1.8, M::FOLLOW}, Case{M::IDLE, 2.1, M::FOLLOW},
+        Case{M::FOLLOW, 1.5, M::IDLE}, Case{M::IDLE, 1.5, M::IDLE}}) {
     SCOPED_TRACE(::testing::Message() << "at " << k.distance);
     CompanionScene s;
     ASSERT_EQ(s.c->mode, M::IDLE);

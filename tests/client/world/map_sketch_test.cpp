@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 #include "base/hash.h"
@@ -27,7 +27,9 @@ int count_kind(const MapSketch& s, Cell k) {
 // Every water cell keeps a horizontal and a vertical water neighbour, and no grass cell sits
 // between two water cells in a line.
 void expect_clean_water(const MapSketch& s) {
-  const auto w = [&](int x, int y) { return s.has({x, y}) && s.get_cell({x, y}) == MapSketch::WATER; };
+  const auto w = [&](int x, int y) {
+    return s.has({x, y}) && s.get_cell({x, y}) == MapSketch::WATER;
+  };
   for (int y = s.origin.y; y < s.origin.y + s.size.y; ++y)
     for (int x = s.origin.x; x < s.origin.x + s.size.x; ++x) {
       SCOPED_TRACE(::testing::Message() << "cell " << x << "," << y);
@@ -145,9 +147,10 @@ TEST(MapSketchTest, ImportedRowsSkipOuterTreesAndH) {
   s.import_rows(rows, {-6, -3});
   std::vector<std::string> kinds;
   for (const Placement& p : s.props) kinds.push_back(p.kind);
-  const std::vector<std::string> want = {
-      "tree_round", "tree_round", "FLOWER",  "bush",        "berry_bush",  "grass",     "rock_brown",
-      "boulders",   "stump",      "crystal", "tree_cherry", "tree_yellow", "big_green", "big_cherry"};
+  const std::vector<std::string> want = {"tree_round", "tree_round", "FLOWER",      "bush",
+                                         "berry_bush", "grass",      "rock_brown",  "boulders",
+                                         "stump",      "crystal",    "tree_cherry", "tree_yellow",
+                                         "big_green",  "big_cherry"};
   ASSERT_EQ(kinds.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     if (want[i] == "FLOWER") {
@@ -175,7 +178,8 @@ TEST(MapSketchTest, ScatterWithNoFreeCellGivesUp) {
   MapSketch open({16, 12}, "plein");
   EXPECT_EQ(open.scatter({{"bush", 1.0}, {"stump", 1.0}}, 10), 10);
   ASSERT_EQ(open.props.size(), 10u);
-  for (const Placement& p : open.props) EXPECT_TRUE(open.is_reserved({int(p.foot.x - 0.5), int(p.foot.y - 1)}));
+  for (const Placement& p : open.props)
+    EXPECT_TRUE(open.is_reserved({int(p.foot.x - 0.5), int(p.foot.y - 1)}));
 }
 
 TEST(MapSketchTest, WeightedPickWalksTheTableInOrder) {

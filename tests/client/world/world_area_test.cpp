@@ -247,10 +247,10 @@ TEST(WorldAreaTest, WaterTilesFollowTheirNeighbours) {
     std::vector<Vec2i> gaps;  // diagonal neighbours of (0, 0) made dry
     Vec2i tile;
   };
-  for (const Case& c : {Case{{{-1, -1}}, {608, 208}}, Case{{{1, -1}}, {624, 208}},
-                        Case{{{-1, 1}}, {608, 224}}, Case{{{1, 1}}, {624, 224}},
-                        Case{{{1, 1}, {1, -1}}, {624, 208}}, Case{{{-1, 1}, {1, 1}}, {608, 224}},
-                        Case{{{1, 1}, {-1, -1}}, {608, 208}}}) {
+  for (const Case& c :
+       {Case{{{-1, -1}}, {608, 208}}, Case{{{1, -1}}, {624, 208}}, Case{{{-1, 1}}, {608, 224}},
+        Case{{{1, 1}}, {624, 224}}, Case{{{1, 1}, {1, -1}}, {624, 208}},
+        Case{{{-1, 1}, {1, 1}}, {608, 224}}, Case{{{1, 1}, {-1, -1}}, {608, 208}}}) {
     MapSketch t = s;
     for (Vec2i d : c.gaps) t.set_cell(d, MapSketch::GRASS);
     EXPECT_EQ(WorldArea::water_tile(t, {0, 0}), c.tile);
@@ -265,10 +265,13 @@ TEST(WorldAreaTest, WaterTilesFollowTheirNeighbours) {
 std::string fingerprint(const Node* n, int depth = 0) {
   std::ostringstream out;
   out << std::string(size_t(depth), ' ') << n->name();
-  if (auto* n2 = dynamic_cast<const Node2D*>(n)) out << " " << n2->position.x << "," << n2->position.y;
-  if (auto* p = dynamic_cast<const Prop*>(n)) out << " " << p->kind << (p->sprite->flip_h ? "~" : "");
+  if (auto* n2 = dynamic_cast<const Node2D*>(n))
+    out << " " << n2->position.x << "," << n2->position.y;
+  if (auto* p = dynamic_cast<const Prop*>(n))
+    out << " " << p->kind << (p->sprite->flip_h ? "~" : "");
   if (auto* t = dynamic_cast<const TileLayer*>(n))
-    for (Vec2i c : t->used_cells()) out << " " << c.x << ":" << c.y << "=" << t->get_cell(c).x << "/" << t->get_cell(c).y;
+    for (Vec2i c : t->used_cells())
+      out << " " << c.x << ":" << c.y << "=" << t->get_cell(c).x << "/" << t->get_cell(c).y;
   out << "\n";
   for (const auto& c : n->children()) out << fingerprint(c.get(), depth + 1);
   return out.str();
@@ -310,7 +313,9 @@ TEST(WorldAreaTest, ForestSpotsShowByHourAndWeather) {
     ASSERT_EQ(wild->child_count(), 7u);
     for (const auto& n : wild->children()) {
       auto* w = static_cast<WildCreature*>(n.get());
-      const bool want = n->name() == "Hulobraise" ? c.owl : n->name() == "BrumoussePluie" ? c.rainy : true;
+      const bool want = n->name() == "Hulobraise"       ? c.owl
+                        : n->name() == "BrumoussePluie" ? c.rainy
+                                                        : true;
       EXPECT_EQ(w->is_active(), want) << n->name();
       EXPECT_EQ(w->visible, want) << n->name();
     }
@@ -344,13 +349,13 @@ TEST(WorldAreaTest, VillagersWanderByPlace) {
     double radius;
     size_t lines;
   };
-  for (const Case& c : {Case{"village", "Ancien", "Ancien Baltus", 4.0, 3},
-                        Case{"village", "Marchande", "Mirabelle", 4.0, 3},
-                        Case{"village", "Garcon", "Tim", 4.0, 3},
-                        Case{"village", "Fermiere", "Rosa", 4.0, 3},
-                        Case{"foret", "Elio", "Élio, garde forestier", 2.0, 2},
-                        Case{"plaine", "Maelle", "Maëlle", 2.0, 2},
-                        Case{"plaine", "Ysolde", "Ysolde, championne d'Ambrelune", 2.0, 2}}) {
+  for (const Case& c :
+       {Case{"village", "Ancien", "Ancien Baltus", 4.0, 3},
+        Case{"village", "Marchande", "Mirabelle", 4.0, 3}, Case{"village", "Garcon", "Tim", 4.0, 3},
+        Case{"village", "Fermiere", "Rosa", 4.0, 3},
+        Case{"foret", "Elio", "Élio, garde forestier", 2.0, 2},
+        Case{"plaine", "Maelle", "Maëlle", 2.0, 2},
+        Case{"plaine", "Ysolde", "Ysolde, championne d'Ambrelune", 2.0, 2}}) {
     SCOPED_TRACE(c.id);
     Harness h;
     WorldArea* area = add_place(h, c.place, g.game.get());
@@ -373,8 +378,8 @@ TEST(WorldAreaTest, VillagersWanderByPlace) {
 TEST(WorldAreaTest, TheFoyerGateLeavesThePlayerInTheVillage) {
   WorldGame g;
   Harness h;
-  auto* preview = static_cast<WorldPreview*>(
-      h.root()->add_child(std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
+  auto* preview = static_cast<WorldPreview*>(h.root()->add_child(
+      std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
   ASSERT_EQ(preview->place()->location_id, "village");
   WorldArea* village = preview->place();
   preview->player->position = WorldArea::at({23.5, 9.4});
@@ -396,8 +401,8 @@ TEST(WorldAreaTest, TheWorldViewChainsTheTeamBehindTheCompanion) {
   ASSERT_EQ(g.game->team_members().size(), 3u);
   g.game->player_location = "foret";
   Harness h;
-  auto* preview = static_cast<WorldPreview*>(
-      h.root()->add_child(std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
+  auto* preview = static_cast<WorldPreview*>(h.root()->add_child(
+      std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
   ASSERT_EQ(preview->place()->location_id, "foret");
   const Vec2 p = preview->player->position;
   EXPECT_EQ(p, WorldArea::at({0, 8}));

@@ -36,8 +36,8 @@ Shot take(const std::string& place, double moment, const std::string& file,
   g.game->tame("mochi");
   g.game->zones = zones;
   g.game->player_location = place;
-  auto* preview = static_cast<WorldPreview*>(
-      h.root()->add_child(std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
+  auto* preview = static_cast<WorldPreview*>(h.root()->add_child(
+      std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
   const Rect2 b = preview->place()->bounds();
   const double fit = zoom > 0 ? zoom : std::min(4.0, 720.0 / b.size.x);
   preview->camera->zoom = {fit, fit};

@@ -84,6 +84,9 @@ bool WsTestClient::connect(uint16_t port, int64_t timeout_ms) {
       finished = true;
       return;
     }
+    // As a game client does: a frame split in two must not wait for a delayed ACK.
+    beast::error_code ignored;
+    beast::get_lowest_layer(impl_->ws).socket().set_option(tcp::no_delay(true), ignored);
     impl_->ws.async_handshake("127.0.0.1:" + std::to_string(port), "/tolvary-ws",
                               [&](beast::error_code hec) {
                                 finished = true;
