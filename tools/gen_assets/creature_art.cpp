@@ -1088,13 +1088,31 @@ void draw_egg(Image& img, Rect cell, const CreatureDesign& d, double tilt, int c
   };
   const double top = base - eh;
   egg_at(crack >= 4 ? top + eh * 0.45 : -1);
-  // Spots in the species' accent.
-  const int n = 3 + d.variant % 2;
-  for (int i = 0; i < n; ++i) {
-    const double sx = cx + (i % 2 ? 1 : -1) * ew * (0.18 + 0.08 * i);
-    const double sy = top + eh * (0.3 + 0.17 * i);
-    if (crack >= 4 && sy < top + eh * 0.5) continue;
-    ellipse(im, sx, sy, std::max(1.0, ew * 0.1), std::max(1.0, eh * 0.07), d.accent, false);
+  // Markings in the species' accent: spots, a zigzag band or fine speckles, by species.
+  const int style = d.variant % 3;
+  if (style == 1) {
+    const double by = top + eh * 0.58;
+    for (double x = cx - ew * 0.5; x < cx + ew * 0.5; x += 1.0) {
+      const double y = by + ((static_cast<int>(x - cx + 40) / 2) % 2 ? 1.2 : -1.2);
+      for (double t = -0.8; t <= 0.8; t += 0.8)
+        if (im.get(static_cast<int>(x), static_cast<int>(y + t)).a) im.set(static_cast<int>(x), static_cast<int>(y + t), d.accent);
+    }
+  } else if (style == 2) {
+    for (int i = 0; i < 11; ++i) {
+      const uint32_t h = hash_pair(static_cast<int>(hash_text(d.id) % 997), i);
+      const double sx = cx - ew * 0.35 + (h % 100) / 100.0 * ew * 0.7;
+      const double sy = top + eh * 0.2 + ((h / 100) % 100) / 100.0 * eh * 0.65;
+      if (crack >= 4 && sy < top + eh * 0.5) continue;
+      if (im.get(static_cast<int>(sx), static_cast<int>(sy)).a) im.set(static_cast<int>(sx), static_cast<int>(sy), d.accent);
+    }
+  } else {
+    const int n = 3 + d.variant % 2;
+    for (int i = 0; i < n; ++i) {
+      const double sx = cx + (i % 2 ? 1 : -1) * ew * (0.18 + 0.08 * i);
+      const double sy = top + eh * (0.3 + 0.17 * i);
+      if (crack >= 4 && sy < top + eh * 0.5) continue;
+      ellipse(im, sx, sy, std::max(1.0, ew * 0.1), std::max(1.0, eh * 0.07), d.accent, false);
+    }
   }
   if (crack >= 4) {
     // Opened: the baby peeks out of the lower shell, shell bits flying.
