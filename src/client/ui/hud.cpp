@@ -40,7 +40,7 @@ void DialoguePanel::gui_input(const InputEvent& e) {
   }
 }
 
-Hud::Hud(GameState* state) : Hud(state, default_hud_screens()) {}
+Hud::Hud(GameState* state) : Hud(state, HudScreens{}) {}
 
 Hud::Hud(GameState* state, const HudScreens& screens) : CanvasLayer("Hud"), state_(state) {
   layer = 1;

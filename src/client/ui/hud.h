@@ -66,8 +66,9 @@ class Hud : public CanvasLayer {
   static constexpr double FIT_INTERVAL = 0.15;
   static constexpr double MARGIN = 16;
 
-  // `state` may be null (no companion then): the kit alone needs no game. Screens other
-  // parts build come from `screens` (placeholders by default).
+  // `state` may be null (no companion then): the kit alone needs no game. The game's Hud
+  // takes every screen from `screens` (default_hud_screens()); without it the Hud holds the
+  // world HUD and its messages only, and a test adds the one screen it drives.
   explicit Hud(GameState* state = nullptr);
   Hud(GameState* state, const HudScreens& screens);
   ~Hud() override;

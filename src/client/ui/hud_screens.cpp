@@ -1,5 +1,7 @@
 #include "client/ui/hud_screens.h"
 
+#include "client/home/pet_home.h"
+
 namespace tolvary {
 
 PlaceholderScreen::PlaceholderScreen(std::string name, std::string title, double panel_width,
@@ -48,7 +50,7 @@ HudScreens::Make placeholder(const char* name, const char* title, double width,
 
 }  // namespace
 
-HudScreens default_hud_screens() {
+HudScreens placeholder_hud_screens() {
   HudScreens s;
   s.trade_panel = placeholder("TradePanel", "Échange", 620);
   s.minigame_panel = placeholder("MinigamePanel", "Mini-jeux", 620);
@@ -62,6 +64,12 @@ HudScreens default_hud_screens() {
   s.bag = placeholder("BagScreen", "Sac", 520);
   s.garden = placeholder("GardenScreen", "Potager", 760);
   s.account = placeholder("AccountScreen", "Compte", 580);
+  return s;
+}
+
+HudScreens default_hud_screens() {
+  HudScreens s = placeholder_hud_screens();
+  s.pet_home = [] { return std::make_unique<PetHome>(); };
   return s;
 }
 

@@ -39,7 +39,9 @@ struct HudScreens {
   Make collection, creature_list, zone_dialog, breeding_panel, sheet, bag, garden, account;
 };
 
-// Every screen, placeholders where the real one has not landed.
+// Every screen of the game, placeholders where the real one has not landed.
 HudScreens default_hud_screens();
+// Placeholders only (tests of the Hud's own behaviour).
+HudScreens placeholder_hud_screens();
 
 }  // namespace tolvary

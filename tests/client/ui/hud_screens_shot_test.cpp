@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/ui/hud.h"
+#include "client/ui/hud_screens.h"
 #include "engine/harness.h"
 #include "rules/core/game_state_fixture.h"
 
@@ -13,7 +14,7 @@ TEST(HudShotTest, PickerWorldHudAndNeedsPanel) {
   testing::GameFixture g;
   Harness h;
   ASSERT_NE(h.display(), nullptr);
-  auto* hud = static_cast<Hud*>(h.root()->add_child(std::make_unique<Hud>(g.game.get())));
+  auto* hud = static_cast<Hud*>(h.root()->add_child(std::make_unique<Hud>(g.game.get(), placeholder_hud_screens())));
   hud->debug_allowed = true;
   hud->_update_mode();
   h.step_frames(2);

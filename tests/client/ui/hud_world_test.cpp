@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/ui/hud.h"
+#include "client/ui/hud_screens.h"
 #include "engine/harness.h"
 #include "rules/core/game_state_fixture.h"
 
@@ -14,7 +15,7 @@ struct WorldHud : testing::GameFixture {
   Hud* hud = nullptr;
   explicit WorldHud(bool adopt = false) {
     if (adopt) game->adopt("lumeli");
-    hud = static_cast<Hud*>(h.root()->add_child(std::make_unique<Hud>(game.get())));
+    hud = static_cast<Hud*>(h.root()->add_child(std::make_unique<Hud>(game.get(), placeholder_hud_screens())));
     hud->debug_allowed = true;
     hud->_update_mode();
     h.step_frames(1);
@@ -70,7 +71,7 @@ TEST(HudWorldTest, EggCardsWhenFirstEggsExist) {
   tables.balance = g.balance;
   GameState state(g.clock, tables);
   Harness h;
-  auto* hud = static_cast<Hud*>(h.root()->add_child(std::make_unique<Hud>(&state)));
+  auto* hud = static_cast<Hud*>(h.root()->add_child(std::make_unique<Hud>(&state, placeholder_hud_screens())));
   h.step_frames(1);
   EXPECT_EQ(h.text("PickerTitle"), "Choisis ton œuf");
   EXPECT_NE(h.find("Adopt_bulle"), nullptr);
@@ -195,6 +196,34 @@ TEST(HudWorldTest, NeedsPanelShowsTheShownCreature) {
   EXPECT_EQ(w.h.text("NeedsTitle"), "Besoins de Noisette");
   EXPECT_EQ(w.h.text("NeedValue_trust"), "12 %");
   EXPECT_NE(w.h.text("NameLine").find("  (refuge)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tolvary
+
+namespace tolvary {
+namespace {
+
+TEST(HudWorldTest, TheGameHudHoldsEveryScreenInDrawOrder) {
+  testing::GameFixture g;
+  Harness h;
+  auto* hud = static_cast<Hud*>(h.root()->add_child(std::make_unique<Hud>(g.game.get(), default_hud_screens())));
+  h.step_frames(1);
+  std::vector<std::string> names;
+  for (const auto& c : hud->children()) names.push_back(c->name());
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "PetHome", "WorldHud", "Collection", "CreatureList", "ZoneDialog",
+                       "BreedingPanel", "TradePanel", "MinigamePanel", "CareRoom", "CreatureSheet",
+                       "BagScreen", "GardenScreen", "AccountScreen", "StarterPicker", "Fade"}));
+  EXPECT_EQ(hud->pet_home, hud->child(0));
+  // Every screen starts hidden; only the picker shows without a companion.
+  for (const auto& c : hud->children()) {
+    auto* ctl = dynamic_cast<Control*>(c.get());
+    ASSERT_NE(ctl, nullptr);
+    if (c->name() == "WorldHud" || c->name() == "StarterPicker" || c->name() == "Fade") continue;
+    EXPECT_FALSE(ctl->visible) << c->name();
+  }
+  EXPECT_TRUE(h.is_visible("StarterPicker"));
 }
 
 }  // namespace
