@@ -34,7 +34,7 @@ void BreedingScreen::setup(Hud& hud) {
   confirm_ = hud._action_button(buttons, "Confier un œuf", [this] {
     const std::string a = selected_uuid(first_);
     const std::string b = selected_uuid(second_);
-    if (!a.empty() && !b.empty()) breed_requested.emit(a, b);
+    if (!a.empty() && !b.empty()) hud_->breed_requested.emit(a, b);
   }, "Breed_confirm");
   confirm_->custom_minimum_size = {260, 64};
   hud._action_button(buttons, "Fermer", [this] { hide(); }, "Breed_close");

@@ -29,8 +29,6 @@ class BreedingScreen : public OverlayBase {
 
   const std::vector<std::string>& candidates() const { return candidates_; }
 
-  Signal<const std::string&, const std::string&> breed_requested;  // uuid a, uuid b
-
  private:
   void fill();
   void refresh();

@@ -296,13 +296,13 @@ void CreatureList::fill_detail(GameState& game, const CreatureState* c, bool mem
                                        std::pair{"Laver", "clean"}}) {
       const std::string act = action;
       button(text, [this, uuid, act] {
-        refuge_care.emit(uuid, act);
+        hud_->refuge_care.emit(uuid, act);
         refill_later();
       }, "Care_" + act + "_" + id8);
     }
     if (game.inventory.count("remede") >= 1 && (c->sick || c->need(Need::HEALTH) < 100)) {
       const std::string target = is_companion ? "" : uuid;
-      button("Remède", [this, target] { remedy_requested.emit(target); }, "Remedy_" + id8);
+      button("Remède", [this, target] { hud_->remedy_requested.emit(target); }, "Remedy_" + id8);
     }
   }
   button("Fiche", [this, uuid] {
@@ -316,7 +316,7 @@ void CreatureList::fill_detail(GameState& game, const CreatureState* c, bool mem
   }, "Sheet_" + id8);
   if (computer_ && !egg) {
     const auto team = [&](const char* caption, const std::string& what) {
-      button(caption, [this, what, uuid] { team_requested.emit(what, uuid); },
+      button(caption, [this, what, uuid] { hud_->team_requested.emit(what, uuid); },
              "Team_" + what + "_" + id8);
     };
     if (member && !is_companion) {

@@ -38,10 +38,6 @@ class CreatureList : public OverlayBase {
   const std::string& selected() const { return selected_; }
   int page() const { return page_; }
 
-  Signal<const std::string&, const std::string&> refuge_care;     // uuid, action
-  Signal<const std::string&> remedy_requested;                    // uuid, "" for the companion
-  Signal<const std::string&, const std::string&> team_requested;  // what, uuid
-
  private:
   void fill();
   void fill_detail(GameState& game, const CreatureState* c, bool member);

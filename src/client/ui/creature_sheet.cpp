@@ -198,6 +198,12 @@ void CreatureSheet::tree_row(const std::string& title, const std::vector<FamilyN
   }
 }
 
+void CreatureSheet::open() {
+  GameState* game = hud_ ? hud_->game() : nullptr;
+  const CreatureState* shown = hud_ ? hud_->shown() : nullptr;
+  if (game && shown) open_sheet(game->find_creature(shown->creature_uuid));
+}
+
 void CreatureSheet::release_pressed() {
   if (!creature_) return;
   if (!armed_) {
@@ -208,7 +214,7 @@ void CreatureSheet::release_pressed() {
   armed_ = false;
   hide();
   const std::string uuid = creature_->creature_uuid;
-  release_requested.emit(uuid);
+  hud_->release_requested.emit(uuid);
   if (from_list) {
     from_list = false;
     call_deferred([this] { back_to_list(); });

@@ -20,6 +20,8 @@ class CreatureSheet : public OverlayBase {
 
   CreatureSheet() : OverlayBase(NODE_NAME) {}
   void setup(Hud& hud) override;
+  // The sheet of the creature the header shows.
+  void open() override;
 
   // Shows that creature's sheet; none does nothing.
   void open_sheet(std::shared_ptr<CreatureState> creature);
@@ -31,8 +33,6 @@ class CreatureSheet : public OverlayBase {
 
   // The "  (porte un trait caché)" mark of one locus, "" when nothing recessive is carried.
   static std::string hidden_mark(const Json& genome, const std::string& locus);
-
-  Signal<const std::string&> release_requested;  // uuid
 
  private:
   void release_pressed();

@@ -55,7 +55,7 @@ void ZoneDialog::open_zone(int slot) {
   for (const std::string& element : bal.zone_elements) {
     Button* b = hud_->_action_button(elements_, element, [this, slot, element] {
       hide();
-      zone_requested.emit(slot, element);
+      hud_->zone_requested.emit(slot, element);
     }, "Zone_" + element);
     b->set_disabled(element == current || !affordable);
   }

@@ -22,8 +22,6 @@ class ZoneDialog : public OverlayBase {
   void open_zone(int slot);
   int slot() const { return slot_; }
 
-  Signal<int, const std::string&> zone_requested;  // plot, element
-
  private:
   int slot_ = -1;
   Label* title_ = nullptr;

@@ -97,9 +97,9 @@ TEST_F(ListTest, PressesSendTheirSignals) {
   game->inventory.add("remede", 2);
   game->companion->sick = true;
   std::vector<std::string> sent;
-  list->refuge_care.connect([&](const std::string& u, const std::string& a) { sent.push_back("care " + a + " " + u); });
-  list->remedy_requested.connect([&](const std::string& u) { sent.push_back("remedy " + u); });
-  list->team_requested.connect([&](const std::string& w, const std::string& u) { sent.push_back(w + " " + u); });
+  hud->refuge_care.connect([&](const std::string& u, const std::string& a) { sent.push_back("care " + a + " " + u); });
+  hud->remedy_requested.connect([&](const std::string& u) { sent.push_back("remedy " + u); });
+  hud->team_requested.connect([&](const std::string& w, const std::string& u) { sent.push_back(w + " " + u); });
   list->open_refuge(true);
   h.step_frames(1);
   EXPECT_EQ(h.text("Refuge_summary"), "2 au refuge · 1 malade dans l'équipe");
@@ -122,7 +122,7 @@ TEST_F(ListTest, PressesSendTheirSignals) {
 TEST_F(ListTest, SheetFromTheListReturnsInPlainModeAndAfterReleaseSelectsTheFirstMember) {
   ASSERT_TRUE(game->adopt("lumeli"));
   CreaturePtr member = adult("mistigri", "Griffe");
-  sheet->release_requested.connect([&](const std::string& uuid) { game->release(uuid); });
+  hud->release_requested.connect([&](const std::string& uuid) { game->release(uuid); });
   list->open_refuge(true);
   list->select_refuge(member->creature_uuid);
   h.step_frames(1);

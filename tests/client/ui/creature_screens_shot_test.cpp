@@ -2,6 +2,8 @@
 // "screen_<name>.png" in the build tree, to be looked at; the wide ones are fitted to the view.
 #include <gtest/gtest.h>
 
+#include "client/ui/account_screen.h"
+#include "client/ui/hud_screens.h"
 #include "creature_screens_fixture.h"
 
 namespace tolvary::testing {
@@ -53,6 +55,37 @@ TEST_F(ShotTest, EveryCreatureScreenFitsThePortraitView) {
     EXPECT_GE(panel.position.y, 11.0);
     EXPECT_LE(panel.end().y, 1280.0 - 11.0);
   }
+}
+
+// The game's Hud makes these screens at their node names; its buttons open them.
+TEST(CreatureScreensWiringTest, TheHudMakesTheRealScreens) {
+  Clock clock;
+  clock.set_time_source([] { return 1767258000.0; });
+  GameState game(clock, GameTables::load());
+  game.persist = false;
+  ASSERT_TRUE(game.adopt("lumeli"));
+  Harness h;
+  auto* hud = static_cast<Hud*>(h.root()->add_child(std::make_unique<Hud>(&game, default_hud_screens())));
+  hud->pet_home->hide();
+  hud->set_map_ui(true);
+  h.step_frames(1);
+  EXPECT_NE(dynamic_cast<CreatureList*>(hud->creature_list), nullptr);
+  EXPECT_NE(dynamic_cast<CreatureSheet*>(hud->sheet_screen), nullptr);
+  EXPECT_NE(dynamic_cast<BreedingScreen*>(hud->breeding_panel), nullptr);
+  EXPECT_NE(dynamic_cast<ZoneDialog*>(hud->zone_dialog), nullptr);
+  EXPECT_NE(dynamic_cast<CollectionScreen*>(hud->collection), nullptr);
+  EXPECT_NE(dynamic_cast<AccountScreen*>(hud->account_screen), nullptr);
+  ASSERT_TRUE(h.tap("RefugeButton")) << h.last_error();
+  EXPECT_TRUE(hud->creature_list->visible);
+  EXPECT_EQ(h.text("Refuge_team"), "Équipe (1/3) · se compose à l'ordinateur du refuge");
+  ASSERT_TRUE(h.tap("Sheet_" + game.companion->creature_uuid.substr(0, 8))) << h.last_error();
+  EXPECT_TRUE(hud->sheet_screen->visible);
+  EXPECT_FALSE(hud->creature_list->visible);
+  ASSERT_TRUE(h.tap("Sheet_close")) << h.last_error();
+  EXPECT_TRUE(hud->creature_list->visible);
+  hud->creature_list->hide();
+  hud->open_sheet();  // the header's "Fiche": the shown creature
+  EXPECT_EQ(static_cast<CreatureSheet*>(hud->sheet_screen)->creature(), game.companion);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(SheetTest, ReleaseTakesTwoPressesAndNeverShowsForTheCompanion) {
   EXPECT_FALSE(h.is_visible("Sheet_release"));
   CreaturePtr c = adult("mistigri", "Griffe");
   std::vector<std::string> released;
-  sheet->release_requested.connect([&](const std::string& u) { released.push_back(u); });
+  hud->release_requested.connect([&](const std::string& u) { released.push_back(u); });
   sheet->open_sheet(c);
   h.step_frames(1);
   ASSERT_TRUE(h.tap("Sheet_release")) << h.last_error();
@@ -116,7 +116,7 @@ TEST_F(BreedingTest, HybridPairReadsHybrideAndSendsTheRequest) {
   CreaturePtr a = adult("lumeli", "Lumi");
   CreaturePtr b = adult("neigeon", "Flocon");
   std::vector<std::pair<std::string, std::string>> sent;
-  breeding->breed_requested.connect(
+  hud->breed_requested.connect(
       [&](const std::string& x, const std::string& y) { sent.emplace_back(x, y); });
   breeding->toggle_breeding();
   h.step_frames(1);

@@ -13,7 +13,7 @@ TEST_F(ZoneTest, ButtonsDisabledWithoutTheCostOrForTheCurrentElement) {
   const CreatureBalance& bal = *game->tables.balance;
   const std::string cost = game->_cost_text(bal.zone_cost);
   std::vector<std::pair<int, std::string>> sent;
-  zone->zone_requested.connect([&](int s, const std::string& e) { sent.emplace_back(s, e); });
+  hud->zone_requested.connect([&](int s, const std::string& e) { sent.emplace_back(s, e); });
 
   zone->open_zone(1);
   h.step_frames(1);
