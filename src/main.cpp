@@ -6,9 +6,9 @@
 
 #include "base/strings.h"
 #include "base/switches.h"
+#include "client/core/interim_game.h"
 #include "client/core/updater.h"
 #include "client/launch/launch_screen.h"
-#include "client/world/world_preview.h"
 #include "engine/display.h"
 #include "engine/main_loop.h"
 #include "engine/scene_tree.h"
@@ -68,11 +68,10 @@ int main(int argc, char** argv) {
     SceneTree tree;
     Updater* service = updater.get();
     tree.root()->add_child(std::move(updater));
-    // The game as it stands behind "Jouer": test mode's world view, else an empty scene.
+    // The game as it stands behind "Jouer": the hub over the game state.
     tree.root()->add_child(std::make_unique<LaunchScreen>(
-        args, service, [args, test_mode]() -> std::unique_ptr<Node> {
-          if (test_mode) return std::make_unique<WorldPreview>(args.args());
-          return std::make_unique<Node>("Main");
+        args, service, [args]() -> std::unique_ptr<Node> {
+          return std::make_unique<InterimGame>(args.args());
         }));
     failure = run_main_loop(tree, *display, loop);
   }

@@ -14,6 +14,7 @@
 
 #include "base/switches.h"
 #include "base/task.h"
+#include "net/act_result.h"
 #include "net/protocol/wire.h"
 #include "net/ws_server.h"
 #include "rules/core/clock.h"
@@ -122,7 +123,8 @@ class GameServer {
   // Acts.
   void handle_care(PeerRecord& rec, const CareMsg& care);
   void handle_act(const PeerPtr& rec, const ActMsg& act);
-  Json run_act(PeerRecord& rec, const std::string& kind, const Json& args, const std::string& op);
+  ActResult run_act(PeerRecord& rec, const std::string& kind, const Json& args,
+                    const std::string& op);
 
   // Seams of trades, two-player minigames, duels and visits (server_rooms.cpp).
   void cancel_trade(PeerRecord& rec, const std::string& message);

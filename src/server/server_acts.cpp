@@ -14,8 +14,8 @@ namespace {
 
 constexpr const char* TEXT_TRADE_OPEN = "Termine d'abord l'échange en cours.";
 
-Json refuse(const std::string& message) {
-  return act_refusal(message);
+ActResult refuse(const std::string& message) {
+  return ActResult::refusal(message);
 }
 
 bool known_place_other_than(const PeerRecord& rec, std::string_view place) {
@@ -33,13 +33,14 @@ Json items_json(const ItemCounts& items) {
 }
 
 // An operation that answers a dictionary with "ok": changed exactly when it succeeded.
-Json whole_answer(Json answer) {
+ActResult whole_answer(const Json& answer) {
   if (!answer.is_object()) return refuse(TEXT_UNKNOWN_ACT);
-  answer["changed"] = read_bool(answer, "ok", false);
-  return answer;
+  ActResult r = ActResult::from_json(answer);
+  r.changed = r.ok;
+  return r;
 }
 
-Json act_care(ActCall& c) {
+ActResult act_care(ActCall& c) {
   const std::string action = read_text(c.args, "action");
   const std::string target = read_text(c.args, "target");
   const auto& effects = c.gs.tables.balance->action_effects;
@@ -49,46 +50,43 @@ Json act_care(ActCall& c) {
   if (c.rec.loc != "refuge" && !c.gs.in_team(target)) return refuse("Cette créature vit au refuge.");
   c.rec.last_msg.clear();
   const bool ok = c.gs.perform_action(action, target);
-  return {{"ok", ok}, {"message", c.rec.last_msg}, {"changed", ok}};
+  return act_result(ok, c.rec.last_msg, Json::object(), ok);
 }
 
-Json act_swap(ActCall& c) {
+ActResult act_swap(ActCall& c) {
   if (c.rec.loc != "refuge") return refuse("Va au refuge pour changer de compagnon.");
   const bool ok = c.gs.swap_companion(uuid_arg(c));
-  return {{"ok", ok}, {"message", ok ? "" : "Échange impossible."}, {"changed", ok}};
+  return act_result(ok, ok ? "" : "Échange impossible.", Json::object(), ok);
 }
 
-Json act_harvest(ActCall& c) {
+ActResult act_harvest(ActCall& c) {
   if (c.rec.loc != "refuge") return refuse("Le potager est au refuge.");
   const ItemCounts got = c.gs.harvest_garden();
   const bool ok = !got.empty();
-  return {{"ok", ok},
-          {"message", ok ? "" : "Rien n'est encore mûr."},
-          {"got", items_json(got)},
-          {"changed", ok}};
+  return act_result(ok, ok ? "" : "Rien n'est encore mûr.", {{"got", items_json(got)}}, ok);
 }
 
-Json act_cook(ActCall& c) {
+ActResult act_cook(ActCall& c) {
   const bool ok = c.gs.cook(read_text(c.args, "recipe"));
-  return {{"ok", ok}, {"message", ok ? "" : "Il manque des ingrédients."}, {"changed", ok}};
+  return act_result(ok, ok ? "" : "Il manque des ingrédients.", Json::object(), ok);
 }
 
-Json act_plant(ActCall& c) {
+ActResult act_plant(ActCall& c) {
   const int plot = static_cast<int>(read_int(c.args, "plot", -1, -1000000, 1000000));
   return text_result(c.gs.plant(plot, read_text(c.args, "crop")));
 }
 
-Json act_remedy(ActCall& c) {
+ActResult act_remedy(ActCall& c) {
   return text_result(c.gs.use_remedy(uuid_arg(c)));
 }
 
-Json act_release(ActCall& c) {
+ActResult act_release(ActCall& c) {
   if (c.rec.trade_open()) return refuse(TEXT_TRADE_OPEN);
   return text_result(c.gs.release(uuid_arg(c)));
 }
 
 template <std::string (GameState::*Operation)(const std::string&)>
-Json act_team(ActCall& c) {
+ActResult act_team(ActCall& c) {
   if (known_place_other_than(c.rec, "refuge")) {
     return refuse("L'équipe se compose à l'ordinateur du refuge.");
   }
@@ -96,46 +94,46 @@ Json act_team(ActCall& c) {
   return text_result((c.gs.*Operation)(uuid_arg(c)));
 }
 
-Json act_build_zone(ActCall& c) {
+ActResult act_build_zone(ActCall& c) {
   if (known_place_other_than(c.rec, "refuge")) return refuse("Les zones s'aménagent au refuge.");
   return text_result(c.gs.build_zone(read_int(c.args, "slot", -1), read_text(c.args, "element")));
 }
 
-Json act_decor_buy(ActCall& c) {
+ActResult act_decor_buy(ActCall& c) {
   return text_result(c.gs.buy_decor(read_text(c.args, "id")));
 }
 
-Json act_decor_place(ActCall& c) {
+ActResult act_decor_place(ActCall& c) {
   return text_result(c.gs.place_decor(read_text(c.args, "id"), read_real(c.args, "x", 0),
                                       read_real(c.args, "y", 0)));
 }
 
-Json act_decor_move(ActCall& c) {
+ActResult act_decor_move(ActCall& c) {
   return text_result(c.gs.move_decor(read_int(c.args, "index", -1), read_real(c.args, "x", 0),
                                      read_real(c.args, "y", 0)));
 }
 
-Json act_decor_store(ActCall& c) {
+ActResult act_decor_store(ActCall& c) {
   return text_result(c.gs.store_decor(read_int(c.args, "index", -1)));
 }
 
-Json act_trick(ActCall& c) {
+ActResult act_trick(ActCall& c) {
   return whole_answer(c.gs.practice_trick(uuid_arg(c), read_text(c.args, "trick")));
 }
 
-Json act_adopt_visitor(ActCall& c) {
+ActResult act_adopt_visitor(ActCall& c) {
   return whole_answer(c.gs.adopt_visitor(read_text(c.args, "species")));
 }
 
-Json act_home_gift(ActCall& c) {
+ActResult act_home_gift(ActCall& c) {
   return whole_answer(c.gs.claim_gift(read_text(c.args, "gift")));
 }
 
-Json act_rename(ActCall& c) {
+ActResult act_rename(ActCall& c) {
   return text_result(c.gs.rename(uuid_arg(c), read_text(c.args, "name")));
 }
 
-Json act_rest(ActCall& c) {
+ActResult act_rest(ActCall& c) {
   if (known_place_other_than(c.rec, "refuge")) return refuse("On se repose au refuge.");
   return text_result(c.gs.rest_team());
 }
@@ -148,45 +146,43 @@ std::string quest_refusal(ActCall& c, const std::string& id) {
   return "";
 }
 
-Json act_quest_accept(ActCall& c) {
+ActResult act_quest_accept(ActCall& c) {
   const std::string id = read_text(c.args, "id");
   if (const std::string why = quest_refusal(c, id); !why.empty()) return refuse(why);
   const bool ok = c.gs.accept_quest(id);
-  return {{"ok", ok}, {"message", ok ? "" : "Quête indisponible."}, {"changed", ok}};
+  return act_result(ok, ok ? "" : "Quête indisponible.", Json::object(), ok);
 }
 
-Json act_quest_claim(ActCall& c) {
+ActResult act_quest_claim(ActCall& c) {
   const std::string id = read_text(c.args, "id");
   if (const std::string why = quest_refusal(c, id); !why.empty()) return refuse(why);
   const ItemCounts reward = c.gs.claim_quest(id);
   const bool ok = !reward.empty();
-  return {{"ok", ok},
-          {"message", ok ? "" : "Quête pas encore accomplie."},
-          {"reward", items_json(reward)},
-          {"changed", ok}};
+  return act_result(ok, ok ? "" : "Quête pas encore accomplie.",
+                    {{"reward", items_json(reward)}}, ok);
 }
 
-Json act_discover(ActCall& c) {
+ActResult act_discover(ActCall& c) {
   const std::string species = read_text(c.args, "species");
   const auto here = WildSpawns::species_in(c.rec.loc);
   if (species.empty() || std::find(here.begin(), here.end(), species) == here.end()) {
     return refuse("Aucune créature de cette espèce ici.");
   }
   const bool fresh = c.gs.discover(species);
-  return {{"ok", true}, {"new", fresh}, {"changed", fresh}};
+  return act_result(true, "", {{"new", fresh}}, fresh);
 }
 
-Json act_breed(ActCall& c) {
+ActResult act_breed(ActCall& c) {
   const size_t logged = c.gs.breeding_log.is_array() ? c.gs.breeding_log.size() : 0;
   const GameState::BreedResult r =
       c.gs.breed(read_text(c.args, "a"), read_text(c.args, "b"), c.op, make_server_seed());
   if (!r.ok) return refuse(r.reason);
   // The same operation id answers the egg of its first run and makes nothing new.
   const bool fresh = c.gs.breeding_log.is_array() && c.gs.breeding_log.size() > logged;
-  return {{"ok", true},
-          {"egg", r.egg ? r.egg->creature_uuid : ""},
-          {"nickname", r.egg ? r.egg->nickname : ""},
-          {"changed", fresh}};
+  return act_result(true, "",
+                    {{"egg", r.egg ? r.egg->creature_uuid : ""},
+                     {"nickname", r.egg ? r.egg->nickname : ""}},
+                    fresh);
 }
 
 struct NamedHandler {
@@ -229,9 +225,21 @@ const NamedHandler HANDLERS[] = {
 
 }  // namespace
 
-Json text_result(const std::string& refusal) {
+ActResult text_result(const std::string& refusal) {
   const bool ok = refusal.empty();
-  return {{"ok", ok}, {"message", refusal}, {"changed", ok}};
+  return act_result(ok, refusal, Json::object(), ok);
+}
+
+ActResult act_result(bool ok, std::string message, Json reply, bool changed) {
+  ActResult r;
+  if (ok) {
+    r = ActResult::success(std::move(message), std::move(reply));
+  } else {
+    r = ActResult::refusal(std::move(message));
+    if (reply.is_object()) r.reply = std::move(reply);
+  }
+  r.changed = changed;
+  return r;
 }
 
 ServerActs::Handler ServerActs::find(std::string_view kind) {
@@ -257,22 +265,25 @@ void GameServer::handle_act(const PeerPtr& rec, const ActMsg& act) {
     return send(*rec, finish_act_reply(act_refusal(TEXT_TRADE_COMMITTING), op, kind).reply);
   }
   simulate(*rec);
-  ActReply reply = finish_act_reply(run_act(*rec, kind, act.args, op), op, kind);
-  if (rec->ops) rec->ops->remember(op, reply.reply);
-  if (reply.changed) {
+  ActResult result = run_act(*rec, kind, act.args, op);
+  result.op = op;
+  result.kind = kind;
+  const Json reply = result.to_json(true);
+  if (rec->ops) rec->ops->remember(op, reply);
+  if (result.changed) {
     rec->dirty = true;
     send(*rec, SyncMsg{record_save(*rec, true)}.to_json());
   }
-  send(*rec, reply.reply);
+  send(*rec, reply);
   // Started once the result is out, so that "saved" can never overtake it.
-  if (reply.changed) flush(rec);
+  if (result.changed) flush(rec);
 }
 
-Json GameServer::run_act(PeerRecord& rec, const std::string& kind, const Json& args,
-                         const std::string& op) {
+ActResult GameServer::run_act(PeerRecord& rec, const std::string& kind, const Json& args,
+                              const std::string& op) {
   const ActKind* entry = act_table().find(kind);
   const ServerActs::Handler handler = ServerActs::find(kind);
-  if (!entry || !handler || !rec.gs) return act_refusal(TEXT_UNKNOWN_ACT);
+  if (!entry || !handler || !rec.gs) return ActResult::refusal(TEXT_UNKNOWN_ACT);
   const Json read = entry->read_args(args);
   ActCall call{*this, rec, *rec.gs, read, op};
   return handler(call);

@@ -1,11 +1,12 @@
-// Inside the game server: the handlers of the one-player act kinds. Each answers an act result
-// ({"ok", "message", reply keys…, "changed"}); the envelope takes "changed" out.
+// Inside the game server: the handlers of the one-player act kinds. Each answers an ActResult;
+// the envelope takes its `changed` flag and sends the rest as the "result" message.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "base/json.h"
+#include "net/act_result.h"
 #include "server/game_server.h"
 
 namespace tolvary {
@@ -20,7 +21,7 @@ struct ActCall {
 
 class ServerActs {
  public:
-  using Handler = Json (*)(ActCall&);
+  using Handler = ActResult (*)(ActCall&);
   // The handler of a one-player kind; nullptr for the others.
   static Handler find(std::string_view kind);
 
@@ -29,16 +30,18 @@ class ServerActs {
   static double now_utc(const GameServer& s) { return s.clock_.now_utc(); }
 
   // Encounters (server_encounters.cpp).
-  static Json duel_start(ActCall& c);
-  static Json tame_start(ActCall& c);
-  static Json tame_step(ActCall& c);
-  static Json tame_leave(ActCall& c);
-  static Json battle_start(ActCall& c);
-  static Json battle_step(ActCall& c);
+  static ActResult duel_start(ActCall& c);
+  static ActResult tame_start(ActCall& c);
+  static ActResult tame_step(ActCall& c);
+  static ActResult tame_leave(ActCall& c);
+  static ActResult battle_start(ActCall& c);
+  static ActResult battle_step(ActCall& c);
 };
 
-// {"ok": ok, "message": message, "changed": ok}: the answer of an operation that refuses with
-// a text ("" when done).
-Json text_result(const std::string& refusal);
+// The answer of an operation that refuses with a text ("" when done): changed when done.
+ActResult text_result(const std::string& refusal);
+// ok, message and reply keys, changed as given.
+ActResult act_result(bool ok, std::string message, Json reply = Json::object(),
+                     bool changed = false);
 
 }  // namespace tolvary

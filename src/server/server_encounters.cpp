@@ -70,40 +70,40 @@ Json battle_hp(const BattleEngine& engine) {
 
 }  // namespace
 
-Json ServerActs::duel_start(ActCall& c) {
+ActResult ServerActs::duel_start(ActCall& c) {
   const std::string trainer = read_text(c.args, "trainer");
   const TrainerRecord* record = c.gs._tdefs().by_id(trainer);
   const std::string place = record && !record->location.empty() ? record->location : "village";
-  if (!c.rec.loc.empty() && c.rec.loc != place) return act_refusal("Ce dresseur ne t'attend pas ici.");
+  if (!c.rec.loc.empty() && c.rec.loc != place) return ActResult::refusal("Ce dresseur ne t'attend pas ici.");
   if (const std::string why = c.gs.duel_block_reason(trainer); !why.empty()) {
-    return act_refusal(why);
+    return ActResult::refusal(why);
   }
-  if (!record) return act_refusal("Ce dresseur ne t'attend pas ici.");
+  if (!record) return ActResult::refusal("Ce dresseur ne t'attend pas ici.");
   const uint32_t seed = make_server_seed();
   const std::vector<CreaturePtr> fighters = c.gs.fighters();
   const GameTables& t = tables(c.server);
   auto engine = BattleEngine::against_trainer(values_of(fighters), record->team, record->name,
                                               *t.species, t.balance, seed);
-  if (!engine) return act_refusal("Aucune créature ne peut combattre.");
+  if (!engine) return ActResult::refusal("Aucune créature ne peut combattre.");
   c.rec.enc = Encounter{};
   c.rec.enc.kind = "battle";
   c.rec.enc.engine = std::move(engine);
   c.rec.enc.duel = trainer;
-  return {{"ok", true}, {"seed", seed}, {"rules", 3}, {"team", records_of(fighters)}};
+  return ActResult::success("", {{"seed", seed}, {"rules", 3}, {"team", records_of(fighters)}});
 }
 
-Json ServerActs::tame_start(ActCall& c) {
+ActResult ServerActs::tame_start(ActCall& c) {
   WildCheck wild = check_wild(c);
-  if (!wild.refusal.empty()) return act_refusal(wild.refusal);
-  if (!c.gs.is_discovered(wild.species->species_id)) return act_refusal("Observe d'abord cette espèce.");
+  if (!wild.refusal.empty()) return ActResult::refusal(wild.refusal);
+  if (!c.gs.is_discovered(wild.species->species_id)) return ActResult::refusal("Observe d'abord cette espèce.");
   const auto& balance = c.gs.tables.balance;
   if (c.gs.refuge_full()) {
-    return act_refusal(strf("Ton refuge est plein (%d créatures).", balance->refuge_capacity));
+    return ActResult::refusal(strf("Ton refuge est plein (%d créatures).", balance->refuge_capacity));
   }
   for (const auto& creature : c.gs.all_creatures()) {
     const Json& birth = creature->birth_record;
     if (read_text(birth, "wild") == wild.wild && read_int(birth, "day", INT_LO) == wild.day) {
-      return act_refusal("Tu as déjà apprivoisé cette créature aujourd'hui.");
+      return ActResult::refusal("Tu as déjà apprivoisé cette créature aujourd'hui.");
     }
   }
   auto session = std::make_unique<TamingSession>(*wild.species, balance);
@@ -121,17 +121,17 @@ Json ServerActs::tame_start(ActCall& c) {
   c.rec.enc.genome = wild.genome;
   c.rec.enc.day = wild.day;
   c.rec.enc.session = std::move(session);
-  return {{"ok", true}, {"genome", wild.genome}, {"progress", progress}};
+  return ActResult::success("", {{"genome", wild.genome}, {"progress", progress}});
 }
 
-Json ServerActs::tame_step(ActCall& c) {
+ActResult ServerActs::tame_step(ActCall& c) {
   Encounter& enc = c.rec.enc;
-  if (enc.kind != "tame" || !enc.session) return act_refusal("Aucune rencontre en cours.");
+  if (enc.kind != "tame" || !enc.session) return ActResult::refusal("Aucune rencontre en cours.");
   const std::string action = read_text(c.args, "action");
   bool changed = false;
   if (action == "treat") {
     if (!c.gs.consume(c.gs.economy().taming_treat_item)) {
-      return act_refusal("Plus de friandises : cuisine-en au refuge.");
+      return ActResult::refusal("Plus de friandises : cuisine-en au refuge.");
     }
     changed = true;  // the treat is spent whatever the creature makes of it
   }
@@ -148,23 +148,24 @@ Json ServerActs::tame_step(ActCall& c) {
     changed = true;
   }
   if (session.is_over()) enc = Encounter{};
-  reply["changed"] = changed;
-  return reply;
+  ActResult result = ActResult::from_json(reply);
+  result.changed = changed;
+  return result;
 }
 
-Json ServerActs::tame_leave(ActCall& c) {
+ActResult ServerActs::tame_leave(ActCall& c) {
   c.rec.enc = Encounter{};
-  return {{"ok", true}};
+  return ActResult::success();
 }
 
-Json ServerActs::battle_start(ActCall& c) {
+ActResult ServerActs::battle_start(ActCall& c) {
   WildCheck wild = check_wild(c);
-  if (!wild.refusal.empty()) return act_refusal(wild.refusal);
+  if (!wild.refusal.empty()) return ActResult::refusal(wild.refusal);
   const int rules =
       static_cast<int>(std::clamp<int64_t>(read_int(c.args, "rules", 1), 1, BattleEngine::RULES_LATEST));
   const std::string why =
       rules == 3 ? c.gs.team_battle_block_reason() : c.gs.battle_block_reason();
-  if (!why.empty()) return act_refusal(why);
+  if (!why.empty()) return ActResult::refusal(why);
   const uint32_t seed = make_server_seed();
   const GameTables& t = tables(c.server);
   Json reply = {{"ok", true}, {"seed", seed}, {"genome", wild.genome}, {"rules", rules}};
@@ -178,7 +179,7 @@ Json ServerActs::battle_start(ActCall& c) {
     engine = BattleEngine::against_wild(*c.gs.companion, *wild.species, *t.species, t.balance,
                                         seed, rules);
   }
-  if (!engine) return act_refusal("Aucune créature ne peut combattre.");
+  if (!engine) return ActResult::refusal("Aucune créature ne peut combattre.");
   reply["companion"] = c.gs.companion ? c.gs.companion->to_dict() : Json::object();
   c.rec.enc = Encounter{};
   c.rec.enc.kind = "battle";
@@ -187,22 +188,22 @@ Json ServerActs::battle_start(ActCall& c) {
   c.rec.enc.genome = wild.genome;
   c.rec.enc.day = wild.day;
   c.rec.enc.engine = std::move(engine);
-  return reply;
+  return ActResult::from_json(reply);
 }
 
-Json ServerActs::battle_step(ActCall& c) {
+ActResult ServerActs::battle_step(ActCall& c) {
   Encounter& enc = c.rec.enc;
-  if (enc.kind != "battle" || !enc.engine) return act_refusal("Aucun combat en cours.");
+  if (enc.kind != "battle" || !enc.engine) return ActResult::refusal("Aucun combat en cours.");
   BattleEngine& engine = *enc.engine;
   const std::string action = read_text(c.args, "action");
-  if (!engine.is_valid_action(action)) return act_refusal(TEXT_UNKNOWN_ACT);
+  if (!engine.is_valid_action(action)) return ActResult::refusal(TEXT_UNKNOWN_ACT);
   engine.play_turn(action);
   Json reply = {{"ok", true},
                 {"over", engine.is_over()},
                 {"result", engine.result},
                 {"turn", engine.turn},
                 {"hp", battle_hp(engine)}};
-  if (!engine.is_over()) return reply;
+  if (!engine.is_over()) return ActResult::from_json(reply);
   const std::vector<std::string> participants = engine.participant_uuids();
   const std::vector<std::string> fainted = engine.fainted_uuids();
   if (!enc.duel.empty()) {
@@ -219,8 +220,9 @@ Json ServerActs::battle_step(ActCall& c) {
     c.rec.last_battle = LastBattle{enc.wild, engine.result, now_ms(c.server)};
   }
   enc = Encounter{};
-  reply["changed"] = true;
-  return reply;
+  ActResult result = ActResult::from_json(reply);
+  result.changed = true;
+  return result;
 }
 
 }  // namespace tolvary

@@ -451,7 +451,7 @@ void draw_head(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
     if (d.f.extra == "cheeks" && g.v != View::Back) {
       for (int sg = -1; sg <= 1; sg += 2) {
         if (g.v == View::Side && sg != g.dir) continue;
-        ellipse(l, g.hx + sg * g.hrx * 0.75, g.hy + g.hry * 0.45, g.hrx * 0.5, g.hry * 0.45, body);
+        ellipse(l, g.hx + sg * g.hrx * 0.9, g.hy + g.hry * 0.5, g.hrx * 0.55, g.hry * 0.5, body);
       }
     }
     if (d.f.pattern == "mask" && g.v == View::Front) {
@@ -544,8 +544,11 @@ void draw_top(Image& im, const CreatureDesign& d, const Geo& g, Rgba body) {
         ellipse(l, sx + 1 * k, gy - 0.5 * k, 2.4 * k, 1.8 * k, shade(leaf, 0.1));
         ellipse(l, sx + 4 * k, gy + 1 * k, 1.8 * k, 1.4 * k, leaf);
         if (g.form >= 2) {
-          line(l, sx + 1 * k, gy - 1 * k, sx + 1.5 * k, gy - 4.5 * k, on_palette(rgb(0.3, 0.55, 0.25)));
-          ellipse(l, sx + 1.5 * k, gy - 5 * k, 1.5 * k, 1.5 * k, on_palette(rgb(1, 0.85, 0.35)), false);
+          // A sunflower standing up from the garden, taller on the adult.
+          const double stalk = g.form == 3 ? 8 : 4.5;
+          line(l, sx + 1 * k, gy - 1 * k, sx + 1.5 * k, gy - stalk * k, on_palette(rgb(0.3, 0.55, 0.25)));
+          ellipse(l, sx + 1.5 * k, gy - (stalk + 0.5) * k, 2 * k, 2 * k, on_palette(rgb(1, 0.85, 0.35)), false);
+          dot(l, sx + 1.5 * k, gy - (stalk + 0.5) * k, on_palette(rgb(0.55, 0.35, 0.15)));
         }
       }
     });
@@ -829,10 +832,13 @@ void draw_extras_front(Image& im, const CreatureDesign& d, const Geo& g) {
     }
   } else if (x == "bamboo" && g.form >= 2) {
     Image l(im.width(), im.height());
-    const double bx = g.bx + (g.v == View::Side ? g.dir : 1) * g.brx * 0.6, by = g.by;
-    block(l, bx - 1, by - 7 * k, 2.2, 11 * k, on_palette(rgb(0.45, 0.75, 0.3)));
-    ellipse(l, bx + 2.5 * k, by - 7 * k, 2.5 * k, 1 * k, on_palette(rgb(0.4, 0.7, 0.28)), false);
-    line(l, bx - 1, by - 3 * k, bx + 1.2, by - 3 * k, on_palette(rgb(0.3, 0.55, 0.2)));
+    // A bamboo cane held up beside the head, taller than the ears, with a leaf at its tip.
+    const double bx = g.bx + (g.v == View::Side ? g.dir * g.brx * 0.75 : g.brx + 0.5 * k), by = g.by + g.bry * 0.4;
+    const double top = g.hy - g.hry - 5 * k;
+    block(l, bx - 1, top, 2.4, by - top, on_palette(rgb(0.45, 0.75, 0.3)));
+    for (double y = top + 4 * k; y < by - 1; y += 4 * k) line(l, bx - 1, y, bx + 1.2, y, on_palette(rgb(0.3, 0.55, 0.2)));
+    ellipse(l, bx + 2.8 * k, top + 0.5 * k, 2.8 * k, 1.1 * k, on_palette(rgb(0.4, 0.7, 0.28)), false);
+    ellipse(l, bx - 2.4 * k, top + 2.5 * k, 2.4 * k, 1 * k, on_palette(rgb(0.4, 0.7, 0.28)), false);
     l.outline(edge_of(on_palette(rgb(0.45, 0.75, 0.3))));
     im.paste(l, 0, 0);
   } else if (x == "throat" && g.v == View::Front) {
@@ -990,7 +996,7 @@ void draw_creature(Image& img, Rect cell, const CreatureDesign& d, int form, con
     if (d.f.body == "tall") over = 0.3;
     if (d.f.body == "pony") over = 0.75;
     g.hy = g.by - g.bry * 0.75 - g.hry * over;
-    if (d.f.body == "low") g.hy = g.by - g.bry * 0.35;
+    if (d.f.body == "low") g.hy = g.by - g.bry * (d.f.top == "garden" ? 0.05 : 0.35);
     if (d.f.body == "insect") g.hy = g.by - g.bry - g.hry * 0.5;
     if (d.f.body == "pony") g.hy -= g.hry * 0.35;
     g.hx = g.bx;
@@ -1082,13 +1088,31 @@ void draw_egg(Image& img, Rect cell, const CreatureDesign& d, double tilt, int c
   };
   const double top = base - eh;
   egg_at(crack >= 4 ? top + eh * 0.45 : -1);
-  // Spots in the species' accent.
-  const int n = 3 + d.variant % 2;
-  for (int i = 0; i < n; ++i) {
-    const double sx = cx + (i % 2 ? 1 : -1) * ew * (0.18 + 0.08 * i);
-    const double sy = top + eh * (0.3 + 0.17 * i);
-    if (crack >= 4 && sy < top + eh * 0.5) continue;
-    ellipse(im, sx, sy, std::max(1.0, ew * 0.1), std::max(1.0, eh * 0.07), d.accent, false);
+  // Markings in the species' accent: spots, a zigzag band or fine speckles, by species.
+  const int style = d.variant % 3;
+  if (style == 1) {
+    const double by = top + eh * 0.58;
+    for (double x = cx - ew * 0.5; x < cx + ew * 0.5; x += 1.0) {
+      const double y = by + ((static_cast<int>(x - cx + 40) / 2) % 2 ? 1.2 : -1.2);
+      for (double t = -0.8; t <= 0.8; t += 0.8)
+        if (im.get(static_cast<int>(x), static_cast<int>(y + t)).a) im.set(static_cast<int>(x), static_cast<int>(y + t), d.accent);
+    }
+  } else if (style == 2) {
+    for (int i = 0; i < 11; ++i) {
+      const uint32_t h = hash_pair(static_cast<int>(hash_text(d.id) % 997), i);
+      const double sx = cx - ew * 0.35 + (h % 100) / 100.0 * ew * 0.7;
+      const double sy = top + eh * 0.2 + ((h / 100) % 100) / 100.0 * eh * 0.65;
+      if (crack >= 4 && sy < top + eh * 0.5) continue;
+      if (im.get(static_cast<int>(sx), static_cast<int>(sy)).a) im.set(static_cast<int>(sx), static_cast<int>(sy), d.accent);
+    }
+  } else {
+    const int n = 3 + d.variant % 2;
+    for (int i = 0; i < n; ++i) {
+      const double sx = cx + (i % 2 ? 1 : -1) * ew * (0.18 + 0.08 * i);
+      const double sy = top + eh * (0.3 + 0.17 * i);
+      if (crack >= 4 && sy < top + eh * 0.5) continue;
+      ellipse(im, sx, sy, std::max(1.0, ew * 0.1), std::max(1.0, eh * 0.07), d.accent, false);
+    }
   }
   if (crack >= 4) {
     // Opened: the baby peeks out of the lower shell, shell bits flying.
