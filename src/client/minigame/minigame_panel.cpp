@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/strings.h"
+#include "client/minigame/minigame_flow.h"
 #include "client/minigame/minigame_view.h"
 #include "client/ui/ui_skin.h"
 #include "engine/canvas.h"
@@ -144,7 +145,13 @@ void MinigamePanel::setup(Hud& h) {
   auto* cancel = centred_row(wait_, "Buttons");
   sized(h._action_button(cancel, "Annuler", [this] { close_panel(); }, "Minigame_cancel"),
         {220, 84});
+  // Solo rounds play on the game state until the main scene hands the flow its sender.
+  if (GameState* gs = h.game()) add_child(std::make_unique<MinigameFlow>(*this, *gs));
   hide();
+}
+
+MinigameFlow* MinigamePanel::flow() const {
+  return static_cast<MinigameFlow*>(find_child("MinigameFlow", false));
 }
 
 void MinigamePanel::draw(Canvas& canvas) const { canvas.draw_rect({{0, 0}, size}, DIM); }

@@ -1,7 +1,8 @@
 // The minigame screen: a menu to choose the game and the creature (alone, or with a nearby
 // online player), the countdown and the round in the one MinigameView, then the result it is
 // handed. It decides nothing about scores or rewards: it asks for a start with
-// `start_requested`, reports the final score with `played`, and shows what it is given.
+// `start_requested`, reports the final score with `played`, and shows what it is given; its
+// child MinigameFlow answers those signals.
 #pragma once
 
 #include <optional>
@@ -15,6 +16,7 @@
 
 namespace tolvary {
 
+class MinigameFlow;
 class MinigameView;
 class OptionButton;
 
@@ -51,6 +53,8 @@ class MinigamePanel : public ChildScreen {
   void show_result(const Json& result);
   void show_duo(const Json& message);
   void close_panel();
+  // What answers the panel's signals (made by `setup` when the Hud has a game).
+  MinigameFlow* flow() const;
 
   // "%d × %s" per item with the economy table's name (the id when it lacks one), ", "-joined.
   static std::string items_text(const ItemCounts& items, const EconomyBalance& economy);

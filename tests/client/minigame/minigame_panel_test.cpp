@@ -186,8 +186,8 @@ void play_breath_round(PanelFixture& f) {
 
 TEST(MinigamePanelTest, SoloRoundsOfflinePayCareOnceAndTheRewardOncePerDay) {
   PanelFixture f;
-  f.panel->add_child(std::make_unique<MinigameFlow>(*f.panel, f.game()));
-  auto* flow = static_cast<MinigameFlow*>(f.panel->find_child("MinigameFlow"));
+  MinigameFlow* flow = f.panel->flow();
+  ASSERT_NE(flow, nullptr);
   f.panel->open("souffle");
   f.h.step_frames(2);
   const int64_t treats = f.game().inventory.count("friandise");
@@ -233,7 +233,6 @@ TEST(MinigamePanelTest, SoloRoundsOfflinePayCareOnceAndTheRewardOncePerDay) {
 
 TEST(MinigamePanelTest, StartRefusalsBecomeToasts) {
   PanelFixture f;
-  f.panel->add_child(std::make_unique<MinigameFlow>(*f.panel, f.game()));
   f.panel->open("bulles", std::string("Alice"));
   f.h.step_frames(2);
   ASSERT_TRUE(f.h.tap("Minigame_duo")) << f.h.last_error();  // offline: no partner to reach

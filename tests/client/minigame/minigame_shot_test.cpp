@@ -14,7 +14,6 @@ TEST(MinigameShotTest, EachGameMidRoundAndAtItsResult) {
   for (const std::string game : {"nenuphars", "bulles", "souffle"}) {
     testing::PlayGame f({720, 1280});
     auto* panel = f.hud->add_child_screen(std::make_unique<MinigamePanel>());
-    panel->add_child(std::make_unique<MinigameFlow>(*panel, f.game()));
     f.hud->apply_theme();
     panel->open(game);
     f.h.step_frames(2);
@@ -47,7 +46,7 @@ TEST(MinigameShotTest, EachGameMidRoundAndAtItsResult) {
     EXPECT_EQ(f.h.screenshot("minigame_" + game + "_play.png"), "");
     // The end of the round as the view shows it before any result arrives: the flow goes,
     // and its finish is run by hand afterwards.
-    auto* flow = static_cast<MinigameFlow*>(panel->find_child("MinigameFlow"));
+    MinigameFlow* flow = panel->flow();
     const uint32_t seed = flow->round_seed();
     const std::string uuid = flow->round_uuid();
     panel->remove_child(flow);
