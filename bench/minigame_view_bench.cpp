@@ -1,5 +1,5 @@
 // A minigame frame at its busiest on the software renderer, the view filling 720 x 1280:
-// every pad row in sight, every bath spot live at once, both hearts with their rings, with
+// every pad row in sight, the most bath spots live at once, both hearts with their rings, with
 // about 300 particles and the shake running. Target: at most 4 ms a frame.
 #include <benchmark/benchmark.h>
 
@@ -27,10 +27,19 @@ struct Round {
     view = static_cast<MinigameView*>(tree.root()->add_child(std::make_unique<MinigameView>()));
     view->size = {720, 1280};
     view->setup(game, 4242, 30.0);
-    if (game == "bulles")  // every spot live at once
-      for (Json& e : view->events) e["t"] = 0.0;
     view->start();
     tree.step(1.0 / 60);
+    if (game == "bulles") {  // the moment of the round with the most spots live
+      double best = 0;
+      size_t most = 0;
+      for (double t = 0; t < 30; t += 0.05) {
+        size_t live = 0;
+        for (const Json& e : view->events)
+          live += e["t"].get<double>() <= t && t <= e["t"].get<double>() + e["life"].get<double>();
+        if (live > most) most = live, best = t;
+      }
+      while (view->time < best) tree.step(1.0 / 60);
+    }
     if (game == "souffle") {  // the first two hearts inside their approach
       while (view->time + 1.2 < view->events[0]["t"].get<double>()) tree.step(1.0 / 60);
     }

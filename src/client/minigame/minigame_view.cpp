@@ -397,17 +397,30 @@ void MinigameView::block(Canvas& c, Vec2 p, double w, double h, Color color) con
   c.draw_rect({{std::floor(p.x / z) * z, std::floor(p.y / z) * z}, {w * z, h * z}}, color);
 }
 
-// Row by row on the unit grid: each bar as wide as the ellipse there, in whole units.
-void MinigameView::ellipse(Canvas& c, Vec2 center, double rx, double ry, Color color) const {
+// Row by row on the unit grid: each bar as wide as the ellipse there, in whole units. With a
+// shade, a copy one unit lower shows only where the ellipse leaves it uncovered.
+void MinigameView::ellipse(Canvas& c, Vec2 center, double rx, double ry, Color color,
+                           std::optional<Color> shade) const {
   const double z = zoom();
   const Vec2 g{std::round(center.x / z) * z, std::round(center.y / z) * z};
   const int n = int(std::ceil(ry / z));
   if (n <= 0 || rx <= 0) return;
-  for (int row = -n; row <= n; ++row) {
+  auto half_at = [&](int row) {
+    if (row < -n || row > n) return -1;
     const double k = 1.0 - double(row * row) / double(n * n);
-    if (k < 0) continue;
-    const int half = int(std::floor(rx / z * std::sqrt(k)));
-    c.draw_rect({{g.x - half * z, g.y + row * z}, {(2 * half + 1) * z, z}}, color);
+    return k < 0 ? -1 : int(std::floor(rx / z * std::sqrt(k)));
+  };
+  for (int row = -n; row <= n + 1; ++row) {
+    const int half = half_at(row);
+    if (shade) {
+      const int below = half_at(row - 1);  // the shade's bar on this row
+      if (below > half) {
+        const int from = std::max(half, -1) + 1;
+        c.draw_rect({{g.x - below * z, g.y + row * z}, {(below - from + 1) * z, z}}, *shade);
+        c.draw_rect({{g.x + from * z, g.y + row * z}, {(below - from + 1) * z, z}}, *shade);
+      }
+    }
+    if (half >= 0) c.draw_rect({{g.x - half * z, g.y + row * z}, {(2 * half + 1) * z, z}}, color);
   }
 }
 
@@ -450,8 +463,7 @@ void MinigameView::draw_pond(Canvas& c, Vec2 o) const {
     const int64_t j0 = int64_t(std::ceil((-0.3 - base) / gap));
     for (int64_t j = j0; base + double(j) * gap <= 1.3; ++j) {
       const double cx = (base + double(j) * gap) * w + o.x;
-      ellipse(c, {cx, line + z}, pw / 2, ph / 2, PAD_SHADE);
-      ellipse(c, {cx, line}, pw / 2, ph / 2, PAD);
+      ellipse(c, {cx, line}, pw / 2, ph / 2, PAD, PAD_SHADE);
       c.draw_rect({{std::round((cx + 0.15 * pw) / z) * z, std::round(line / z) * z - z},
                    {std::max(z, std::round(0.3 * pw / z) * z), 2 * z}},
                   WATER);

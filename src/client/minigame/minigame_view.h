@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,8 @@ class MinigameView : public Control {
   void draw_sky(Canvas& c, Vec2 o) const;
   void draw_front(Canvas& c) const;
   // Shapes on the drawing grid.
-  void ellipse(Canvas& c, Vec2 center, double rx, double ry, Color color) const;
+  void ellipse(Canvas& c, Vec2 center, double rx, double ry, Color color,
+               std::optional<Color> shade = std::nullopt) const;
   void block(Canvas& c, Vec2 at, double w, double h, Color color) const;
 
   SheetSprite* sprite_ = nullptr;
