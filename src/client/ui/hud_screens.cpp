@@ -1,6 +1,9 @@
 #include "client/ui/hud_screens.h"
 
 #include "client/home/pet_home.h"
+#include "client/ui/bag_screen.h"
+#include "client/ui/garden_screen.h"
+#include "client/ui/trade_panel.h"
 
 namespace tolvary {
 
@@ -70,6 +73,9 @@ HudScreens placeholder_hud_screens() {
 HudScreens default_hud_screens() {
   HudScreens s = placeholder_hud_screens();
   s.pet_home = [] { return std::make_unique<PetHome>(); };
+  s.trade_panel = [] { return std::make_unique<TradePanel>(); };
+  s.bag = [] { return std::make_unique<BagScreen>(); };
+  s.garden = [] { return std::make_unique<GardenScreen>(); };
   return s;
 }
 
