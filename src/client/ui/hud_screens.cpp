@@ -1,7 +1,9 @@
 #include "client/ui/hud_screens.h"
 
 #include "client/home/pet_home.h"
+#include "client/minigame/minigame_panel.h"
 #include "client/ui/bag_screen.h"
+#include "client/ui/care_room.h"
 #include "client/ui/garden_screen.h"
 #include "client/ui/trade_panel.h"
 
@@ -76,6 +78,8 @@ HudScreens default_hud_screens() {
   s.trade_panel = [] { return std::make_unique<TradePanel>(); };
   s.bag = [] { return std::make_unique<BagScreen>(); };
   s.garden = [] { return std::make_unique<GardenScreen>(); };
+  s.care_room = [] { return std::make_unique<CareRoom>(); };
+  s.minigame_panel = [] { return std::make_unique<MinigamePanel>(); };
   return s;
 }
 
