@@ -8,16 +8,13 @@
 
 #include "base/json.h"
 #include "base/task.h"
+#include "net/http_api.h"  // ApiReply
 
 namespace tolvary {
 
 // Every call of the game server to the account service gives up after this long.
 constexpr int64_t SERVER_API_TIMEOUT_MS = 10000;
 
-struct ApiReply {
-  int status = 0;              // the HTTP status, 0 when no answer came
-  Json data = Json::object();  // the body when it is a JSON object, else {}
-};
 
 class AccountApi {
  public:

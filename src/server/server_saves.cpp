@@ -179,7 +179,8 @@ Task<void> GameServer::authenticate(std::weak_ptr<PeerRecord> weak, HelloMsg hel
   rec->player = name;
   rec->revision = read_int(stored.data, "revision", 0, 0, INT_HI);
   rec->gs = std::move(gs);
-  rec->ops = account_ops(email);
+  // Replies are kept per account; an account the service did not name keeps its own.
+  rec->ops = email.empty() ? std::make_shared<OpCache>() : account_ops(email);
   rec->gs->simulate_now();
 
   log_line(strf("TOLVARY_SERVER_JOIN %s (révision %lld)", log_escape(rec->player).c_str(),

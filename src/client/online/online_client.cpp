@@ -153,13 +153,7 @@ Task<ApiReply> OnlineClient::call_api(std::string method, std::string path,
   req.timeout_ms = int64_t(TIMEOUT * 1000);
   Pending<HttpAnswer> pending = http_->fetch(std::move(req));
   const HttpAnswer answer = co_await pending;
-  ApiReply reply;
-  if (!answer.answered()) co_return reply;
-  reply.status = answer.status;
-  if (std::optional<Json> data = parse_json(answer.body); data && data->is_object()) {
-    reply.data = std::move(*data);
-  }
-  co_return reply;
+  co_return api_reply_of(answer);
 }
 
 std::string OnlineClient::registration_problem(const std::string& mail,

@@ -16,19 +16,13 @@
 #include "base/task.h"
 #include "client/online/token_vault.h"
 #include "engine/node.h"
+#include "net/http_api.h"
 #include "net/http_client.h"
 
 namespace tolvary {
 
 class GameState;
 class OnlineSession;
-
-// What each call to the account service yields: the HTTP status when an answer came (else 0)
-// and the body when it is a JSON object (else {}).
-struct ApiReply {
-  int status = 0;
-  Json data = Json::object();
-};
 
 class OnlineClient : public Node {
  public:
