@@ -28,10 +28,20 @@ std::string joined(const std::vector<std::string>& parts, const char* sep) {
 }
 
 // Stage names in lower case (their capitals are ASCII or É).
-std::string lower(std::string s) {
-  s = to_lower_ascii(s);
-  for (size_t at; (at = s.find("É")) != std::string::npos;) s.replace(at, 2, "é");
-  return s;
+std::string lower(const std::string& s) {
+  const std::string ascii = to_lower_ascii(s);
+  std::string out;
+  out.reserve(ascii.size());
+  for (size_t i = 0; i < ascii.size(); ++i) {
+    // "É" is 0xC3 0x89; "é" is 0xC3 0xA9.
+    if (ascii[i] == '\xC3' && i + 1 < ascii.size() && ascii[i + 1] == '\x89') {
+      out += "é";
+      ++i;
+    } else {
+      out += ascii[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace
