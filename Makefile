@@ -9,8 +9,12 @@ CMAKE_FLAGS ?=
 setup:
 	@scripts/setup.sh
 
+# A new build folder uses Ninja when it is installed: it starts every file as soon as what that
+# file needs is built. A folder made before keeps the generator it was made with.
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja))
+
 configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -29,7 +33,7 @@ test: build
 
 # AddressSanitizer + UndefinedBehaviorSanitizer build of the same tests.
 test-sanitize: setup
-	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOLVARY_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(SAN_BUILD) $(call generator,$(SAN_BUILD)) -DCMAKE_BUILD_TYPE=Debug -DTOLVARY_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'nosan|soak'
 
@@ -37,9 +41,13 @@ test-sanitize: setup
 soak: build
 	@cd $(BUILD) && ctest --output-on-failure -L soak
 
+# Each benchmark with a floor prints it beside its time and the ratio; BENCH_BUILD=0 skips the
+# clean build's timing (a few minutes).
+BENCH_BUILD ?= 1
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target tolvary_bench
 	@$(BUILD)/bench/tolvary_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	@if [ "$(BENCH_BUILD)" != 0 ]; then scripts/bench_build.sh; fi
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

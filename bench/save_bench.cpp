@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/paths.h"
+#include "beside_floor.h"
 #include "rules/core/game_state.h"
 #include "rules/core/save_codec.h"
 #include "rules/genetics/genetics.h"
@@ -37,18 +38,25 @@ struct SavedHousehold {
 
 }  // namespace
 
+// Writing the save beside nlohmann's dump of the same document as a tree.
 static void BM_SaveEncode100Creatures(benchmark::State& state) {
   SavedHousehold h;
-  for (auto _ : state) benchmark::DoNotOptimize(h.game->export_save_text());
+  const Json doc = *parse_json(h.game->export_save_text());
+  bench::run_beside_floor(
+      state, [&] { benchmark::DoNotOptimize(h.game->export_save_text()); },
+      [&] { benchmark::DoNotOptimize(save_text(doc)); }, 1.5);
 }
-BENCHMARK(BM_SaveEncode100Creatures)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveEncode100Creatures)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// Reading the save beside nlohmann's parse of the same text.
 static void BM_SaveDecode100Creatures(benchmark::State& state) {
   SavedHousehold h;
   const std::string text = h.game->export_save_text();
-  for (auto _ : state) benchmark::DoNotOptimize(SaveCodec::decode(text));
+  bench::run_beside_floor(
+      state, [&] { benchmark::DoNotOptimize(SaveCodec::decode(text)); },
+      [&] { benchmark::DoNotOptimize(Json::parse(text, nullptr, false)); }, 1.3);
 }
-BENCHMARK(BM_SaveDecode100Creatures)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveDecode100Creatures)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 static void BM_LoadGame100CreaturesFromDisk(benchmark::State& state) {
   SavedHousehold h;

@@ -61,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Setting& s = setting();
   const std::string text(reinterpret_cast<const char*>(data), size);
   const DecodedSave decoded = SaveCodec::decode(text);
+  // The decoder's own depth-limited parse refuses exactly what the tolerant reader refuses.
+  const auto doc = parse_json(text);
+  if ((decoded.error == "illisible") != !(doc && doc->is_object())) std::abort();
 
   GameState game(s.clock, s.tables);
   game.persist = false;
@@ -76,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  if (const auto doc = parse_json(text); doc && doc->is_object()) {
+  if (doc && doc->is_object()) {
     GameState merged(s.clock, s.tables);
     merged.persist = false;
     merged.adopt("lumeli");

@@ -453,7 +453,7 @@ TEST(GenAssetsSpecies, NoTwoSpeciesShareAnAdultSilhouette) {
   constexpr double MIN_DISTANCE = 0.15;
   const fs::path base = fs::temp_directory_path() / ("tolvary_gen_sil_" + random_hex(8));
   const auto result = gen::generate_all(TOLVARY_RESOURCE_DIR, base.string(), TOLVARY_TEST_FONT);
-  ASSERT_TRUE(result.errors.empty());
+  ASSERT_TRUE(result.errors.empty()) << result.errors.front();
   std::vector<std::pair<std::string, std::vector<bool>>> masks;
   for (const auto& e : fs::directory_iterator(fs::path(TOLVARY_RESOURCE_DIR) / "species")) {
     auto doc = parse_json(slurp(e.path()));

@@ -95,14 +95,14 @@ std::vector<std::string> team_of_residents(const GameState& g,
 
 // Fields that the document carries and that loading and merging both replace; the team is
 // taken once the residents are in place.
-void take_records(GameState& g, const DecodedSave& d) {
-  g.discovered_species = d.discovered;
-  g.breeding_log = d.breeding_log;
+void take_records(GameState& g, DecodedSave& d) {
+  g.discovered_species = std::move(d.discovered);
+  g.breeding_log = std::move(d.breeding_log);
   g.quests = QuestLog::from_dict(d.quests);
   g.lost = lost_from_json(d.lost);
   g.zones = zones_in_refuge(g, d.zones);
-  g.duels = d.duels;
-  g.minigames = d.minigames;
+  g.duels = std::move(d.duels);
+  g.minigames = std::move(d.minigames);
   g.home = d.home.empty() ? g.new_home() : HomeRecord::from_dict(d.home);
   g.inventory = Inventory::from_dict(d.inventory);
 }
@@ -116,8 +116,9 @@ bool redraw_genome(CreatureState& c, const SpeciesData* sp) {
 }
 
 // The apply shared by loading a file and a text: "" or the error. What it applied before an
-// unknown companion species stays applied, as the document's other records still load.
-std::string apply_decoded(GameState& g, const DecodedSave& d, bool with_clock) {
+// unknown companion species stays applied, as the document's other records still load. The
+// decoded records move into the game.
+std::string apply_decoded(GameState& g, DecodedSave&& d, bool with_clock) {
   g.companion = nullptr;
   g.species = nullptr;
   if (with_clock) g.clock().offset_seconds = d.clock_offset;
@@ -127,15 +128,17 @@ std::string apply_decoded(GameState& g, const DecodedSave& d, bool with_clock) {
   make_garden_complete(g);
 
   g.residents.clear();
-  for (const auto& r : d.residents) {
-    if (species_by_id(g, r.species_id)) g.residents.push_back(std::make_shared<CreatureState>(r));
+  for (auto& r : d.residents) {
+    if (species_by_id(g, r.species_id)) {
+      g.residents.push_back(std::make_shared<CreatureState>(std::move(r)));
+    }
   }
   g.team = team_of_residents(g, d.team);
   bool redrawn = false;
   if (d.companion) {
     const SpeciesData* sp = species_by_id(g, d.companion->species_id);
     if (!sp) return strf("Espèce inconnue %s", d.companion->species_id.c_str());
-    g.companion = std::make_shared<CreatureState>(*d.companion);
+    g.companion = std::make_shared<CreatureState>(std::move(*d.companion));
     g.species = sp;
     redrawn = redraw_genome(*g.companion, sp);
   }
@@ -182,13 +185,13 @@ bool GameState::load_game() {
   if (!file_exists(save_path)) return false;
   std::string text;
   read_file(save_path, text);  // an unreadable file decodes as "illisible"
-  const DecodedSave decoded = SaveCodec::decode(text);
+  DecodedSave decoded = SaveCodec::decode(text);
   if (!decoded.ok) {
     const std::string kept = SaveCodec::quarantine(save_path, now_utc());
     log_warning(strf("Sauvegarde %s, conservée dans %s.", decoded.error.c_str(), kept.c_str()));
     return false;
   }
-  const std::string error = apply_decoded(*this, decoded, true);
+  const std::string error = apply_decoded(*this, std::move(decoded), true);
   if (!error.empty()) {
     const std::string kept = SaveCodec::quarantine(save_path, now_utc());
     log_warning(strf("%s, sauvegarde conservée dans %s.", error.c_str(), kept.c_str()));
@@ -198,29 +201,31 @@ bool GameState::load_game() {
 }
 
 bool GameState::load_text(const std::string& text) {
-  const DecodedSave decoded = SaveCodec::decode(text);
+  DecodedSave decoded = SaveCodec::decode(text);
   if (!decoded.ok) return false;
-  return apply_decoded(*this, decoded, false).empty() && has_companion();
+  return apply_decoded(*this, std::move(decoded), false).empty() && has_companion();
 }
 
 // --- exchange with the account service and the game server ----------------------------------
 
 bool GameState::import_save_text(const std::string& text) {
-  const DecodedSave decoded = SaveCodec::decode(text);
+  DecodedSave decoded = SaveCodec::decode(text);
   if (!decoded.ok || !decoded.companion) return false;
   {
     // The whole document must apply before the local game or its file is touched.
     _hdefs();  // loaded once here, shared with the scratch game
     GameState scratch(clock_, tables);
     scratch.persist = false;
-    if (!apply_decoded(scratch, decoded, false).empty() || !scratch.has_companion()) return false;
+    if (!apply_decoded(scratch, DecodedSave(decoded), false).empty() || !scratch.has_companion()) {
+      return false;
+    }
   }
   if (!SaveCodec::write_file(save_path, text).empty()) return false;
   last_action_utc.clear();
   last_trick_utc.clear();
   // The file now holds the document just checked: apply it as load_game would read it back
   // (clock offset, migration rewrite), without a second read that could fail half-way.
-  if (!apply_decoded(*this, decoded, true).empty() || !has_companion()) return false;
+  if (!apply_decoded(*this, std::move(decoded), true).empty() || !has_companion()) return false;
   companion_adopted.emit();
   location_changed.emit(player_location);
   companion_changed.emit();
@@ -230,7 +235,7 @@ bool GameState::import_save_text(const std::string& text) {
 
 bool GameState::apply_server_save(const Json& document) {
   if (!document.is_object()) return false;
-  const DecodedSave d = SaveCodec::decode(compact_text(document));
+  DecodedSave d = SaveCodec::decode(compact_text(document));
   if (!d.ok || !d.companion) return false;
   const SpeciesData* sp = species_by_id(*this, d.companion->species_id);
   if (!sp) return false;

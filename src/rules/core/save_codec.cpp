@@ -6,17 +6,29 @@
 #include "base/file_io.h"
 #include "base/strings.h"
 #include "rules/core/clock.h"
+#include "rules/core/save_writer.h"
 #include "rules/home/home_record.h"
 
 namespace tolvary {
 
 namespace {
 
-// The extra key as the JSON type it must have, or an empty one of that type.
-Json extra_or_empty(const Json& extras, std::string_view key, bool list) {
-  const Json* v = find_key(extras, key);
-  if (list) return v && v->is_array() ? *v : Json::array();
-  return v && v->is_object() ? *v : Json::object();
+// The value when it has the JSON type it must have, else an empty one of that type.
+void write_or_empty(SaveWriter& w, const Json* v, bool list) {
+  if (v && (list ? v->is_array() : v->is_object())) {
+    w.value(*v);
+  } else if (list) {
+    w.begin_array();
+    w.end_array();
+  } else {
+    w.begin_object();
+    w.end_object();
+  }
+}
+
+void write_extra(SaveWriter& w, const Json& extras, std::string_view key, bool list) {
+  w.key(key);
+  write_or_empty(w, find_key(extras, key), list);
 }
 
 // Text keys, integer values; values that are no number count as 0.
@@ -75,6 +87,59 @@ void migrate_in_place(Json& doc, int64_t version) {
   doc["save_version"] = SaveCodec::VERSION;
 }
 
+// Builds the tree as the parser reads, refusing any list or object nested deeper than
+// JSON_MAX_DEPTH while it reads (no separate pass over the text first).
+class DepthLimitedTree {
+ public:
+  DepthLimitedTree(Json& root, size_t max_depth) : dom_(root, false), max_depth_(max_depth) {}
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool v) { return dom_.boolean(v); }
+  bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+  bool number_float(Json::number_float_t v, const std::string& s) {
+    return dom_.number_float(v, s);
+  }
+  bool string(std::string& v) { return dom_.string(v); }
+  bool binary(Json::binary_t& v) { return dom_.binary(v); }
+  bool start_object(size_t n) { return ++depth_ <= max_depth_ && dom_.start_object(n); }
+  bool key(std::string& k) { return dom_.key(k); }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool start_array(size_t n) { return ++depth_ <= max_depth_ && dom_.start_array(n); }
+  bool end_array() {
+    --depth_;
+    return dom_.end_array();
+  }
+  template <typename Exception>
+  bool parse_error(size_t position, const std::string& token, const Exception& ex) {
+    return dom_.parse_error(position, token, ex);
+  }
+  bool errored() const { return dom_.is_errored(); }
+
+ private:
+  nlohmann::detail::json_sax_dom_parser<Json> dom_;
+  size_t depth_ = 0;
+  size_t max_depth_;
+};
+
+// The same answer as parse_json(text): nullopt for malformed or too deeply nested text.
+std::optional<Json> parse_document(std::string_view text) {
+  Json root;
+  DepthLimitedTree tree(root, JSON_MAX_DEPTH);
+  if (!Json::sax_parse(text.begin(), text.end(), &tree) || tree.errored()) return std::nullopt;
+  return root;
+}
+
+// The list (or object) under key moved out of the document, or an empty one.
+Json take(Json& doc, std::string_view key, bool list) {
+  const auto it = doc.find(key);
+  if (it != doc.end() && (list ? it->is_array() : it->is_object())) return std::move(*it);
+  return list ? Json::array() : Json::object();
+}
+
 DecodedSave fail(DecodedSave out, std::string error) {
   out.ok = false;
   out.error = std::move(error);
@@ -92,33 +157,91 @@ std::string SaveCodec::encode(const CreatureState* companion, double clock_offse
                               const std::vector<std::string>& discovered,
                               const std::vector<std::shared_ptr<CreatureState>>& residents,
                               const Json& breeding_log, const Json& inventory, const Json& extras) {
-  Json doc = Json::object();
-  doc["save_version"] = VERSION;
-  doc["saved_utc"] = saved_utc;
-  doc["clock_offset_seconds"] = clock_offset;
-  doc["player_location"] = player_location;
-  doc["discovered_species"] = discovered;
-  Json list = Json::array();
-  for (const auto& r : residents) {
-    if (r) list.push_back(r->to_dict());
+  std::string out;
+  out.reserve(1024 + 1280 * residents.size());
+  SaveWriter w(out);
+  // Keys in byte order, as the sorted document has them.
+  w.begin_object();
+  w.key("breeding_log");
+  write_or_empty(w, &breeding_log, true);
+  w.member("clock_offset_seconds", clock_offset);
+  w.key("companion");
+  if (companion) {
+    write_creature(w, *companion);
+  } else {
+    w.null();
   }
-  doc["residents"] = std::move(list);
-  doc["breeding_log"] = breeding_log.is_array() ? breeding_log : Json::array();
-  doc["inventory"] = inventory.is_object() ? inventory : Json::object();
-  doc["quests"] = extra_or_empty(extras, "quests", false);
-  doc["lost"] = extra_or_empty(extras, "lost", true);
-  doc["team"] = extra_or_empty(extras, "team", true);
-  doc["zones"] = extra_or_empty(extras, "zones", false);
-  doc["duels"] = extra_or_empty(extras, "duels", false);
-  doc["minigames"] = extra_or_empty(extras, "minigames", false);
-  doc["home"] = extra_or_empty(extras, "home", false);
-  doc["companion"] = companion ? companion->to_dict() : Json(nullptr);
-  return save_text(doc);
+  w.member("discovered_species", discovered);
+  write_extra(w, extras, "duels", false);
+  write_extra(w, extras, "home", false);
+  w.key("inventory");
+  write_or_empty(w, &inventory, false);
+  write_extra(w, extras, "lost", true);
+  write_extra(w, extras, "minigames", false);
+  w.member("player_location", player_location);
+  write_extra(w, extras, "quests", false);
+  w.key("residents");
+  w.begin_array();
+  for (const auto& r : residents) {
+    if (r) write_creature(w, *r);
+  }
+  w.end_array();
+  w.member("save_version", VERSION);
+  w.member("saved_utc", saved_utc);
+  write_extra(w, extras, "team", true);
+  write_extra(w, extras, "zones", false);
+  w.end_object();
+  return out;
+}
+
+void SaveCodec::write_creature(SaveWriter& w, const CreatureState& c) {
+  // The record's keys in byte order; to_dict() holds the same values.
+  w.begin_object();
+  w.member("birth_record", c.birth_record);
+  w.member("birth_utc", c.birth_utc);
+  w.member("breeding_cooldown_utc", c.breeding_cooldown_utc);
+  w.member("creature_uuid", c.creature_uuid);
+  w.member("egg_laid_utc", c.egg_laid_utc);
+  w.member("energy", c.need(Need::ENERGY));
+  w.key("evolution_history");
+  w.begin_array();
+  for (const auto& e : c.evolution_history) {
+    w.begin_object();
+    w.member("stage", e.stage);
+    w.member("utc", e.utc);
+    w.end_object();
+  }
+  w.end_array();
+  w.member("experience", c.experience);
+  w.member("generation", c.generation);
+  w.member("genome", c.genome);
+  w.member("genome_version", c.genome_version);
+  w.member("happiness", c.need(Need::HAPPINESS));
+  w.member("health", c.need(Need::HEALTH));
+  w.member("hunger", c.need(Need::HUNGER));
+  w.member("hygiene", c.need(Need::HYGIENE));
+  w.member("is_active_companion", c.is_active_companion);
+  w.member("is_sleeping", c.is_sleeping);
+  w.member("last_simulated_utc", c.last_simulated_utc);
+  w.member("learned_skills", c.learned_skills);
+  w.member("life_stage", stage_index(c.life_stage));
+  w.member("location", c.location);
+  w.member("neglect_hours", c.neglect_hours);
+  w.member("nickname", c.nickname);
+  w.member("owner_id", c.owner_id);
+  w.member("parent_a_uuid", c.parent_a_uuid);
+  w.member("parent_b_uuid", c.parent_b_uuid);
+  w.member("personality", c.personality);
+  w.member("schema_version", SCHEMA_VERSION);
+  w.member("sick", c.sick);
+  w.member("species_id", c.species_id);
+  w.member("trust", c.need(Need::TRUST));
+  w.end_object();
 }
 
 DecodedSave SaveCodec::decode(std::string_view text) {
   DecodedSave out;
-  std::optional<Json> parsed = parse_json(text);
+  std::optional<Json> parsed = parse_document(text);
   if (!parsed || !parsed->is_object()) return fail(std::move(out), "illisible");
   Json& doc = *parsed;
 
@@ -131,8 +254,9 @@ DecodedSave SaveCodec::decode(std::string_view text) {
     migrate_in_place(doc, version);
   }
 
-  if (const Json* c = find_key(doc, "companion"); c && c->is_object()) {
-    CreatureState companion = CreatureState::from_dict(*c);
+  // The document is not kept: records move out of it instead of being copied.
+  if (const auto c = doc.find("companion"); c != doc.end() && c->is_object()) {
+    CreatureState companion = CreatureState::from_dict(std::move(*c));
     if (!identified(companion)) return fail(std::move(out), "compagnon invalide");
     out.companion = std::move(companion);
   }
@@ -149,18 +273,21 @@ DecodedSave SaveCodec::decode(std::string_view text) {
   // resident's would become a second object behind one name (the first one read stays).
   std::set<std::string> seen;
   if (out.companion) seen.insert(out.companion->creature_uuid);
-  for (const auto& entry : read_list(doc, "residents")) {
-    if (!entry.is_object()) continue;
-    CreatureState r = CreatureState::from_dict(entry);
-    if (!identified(r)) return fail(std::move(out), "résident invalide");
-    if (!seen.insert(r.creature_uuid).second) continue;
-    out.residents.push_back(std::move(r));
+  if (const auto list = doc.find("residents"); list != doc.end() && list->is_array()) {
+    out.residents.reserve(list->size());
+    for (auto& entry : *list) {
+      if (!entry.is_object()) continue;
+      CreatureState r = CreatureState::from_dict(std::move(entry));
+      if (!identified(r)) return fail(std::move(out), "résident invalide");
+      if (!seen.insert(r.creature_uuid).second) continue;
+      out.residents.push_back(std::move(r));
+    }
   }
 
-  out.breeding_log = read_list(doc, "breeding_log");
-  out.lost = read_list(doc, "lost");
-  out.inventory = read_object(doc, "inventory");
-  out.quests = read_object(doc, "quests");
+  out.breeding_log = take(doc, "breeding_log", true);
+  out.lost = take(doc, "lost", true);
+  out.inventory = take(doc, "inventory", false);
+  out.quests = take(doc, "quests", false);
   for (const auto& uuid : read_list(doc, "team")) {
     std::string t = to_text(uuid);
     if (!t.empty()) out.team.push_back(std::move(t));

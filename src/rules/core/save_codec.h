@@ -17,6 +17,8 @@
 
 namespace tolvary {
 
+class SaveWriter;
+
 // What decode answers. Until a field is read it keeps the value given here.
 struct DecodedSave {
   bool ok = false;
@@ -49,6 +51,9 @@ class SaveCodec {
                             const std::vector<std::string>& discovered,
                             const std::vector<std::shared_ptr<CreatureState>>& residents,
                             const Json& breeding_log, const Json& inventory, const Json& extras);
+
+  // One creature record, as save_text(creature.to_dict()) writes it at the writer's depth.
+  static void write_creature(SaveWriter& w, const CreatureState& creature);
 
   // Reads and checks a document, migrating an older one; stops at the first error. A resident
   // repeating the companion's uuid or an earlier resident's is dropped.

@@ -132,9 +132,21 @@ Json CreatureState::to_dict() const {
               {"birth_record", birth_record}};
 }
 
-CreatureState CreatureState::from_dict(const Json& record) {
+namespace {
+
+// The object under key, or {}: copied out of a record that stays, moved out of one that goes.
+Json object_of(const Json& r, std::string_view key) {
+  return read_object(r, key);
+}
+Json object_of(Json& r, std::string_view key) {
+  const auto it = r.find(key);
+  if (it == r.end() || !it->is_object()) return Json::object();
+  return std::move(*it);
+}
+
+template <typename Record>
+CreatureState read_record(Record& r) {
   CreatureState c;
-  const Json& r = record;
   c.creature_uuid = read_text(r, "creature_uuid", c.creature_uuid);
   c.species_id = read_text(r, "species_id", c.species_id);
   c.owner_id = read_text(r, "owner_id", c.owner_id);
@@ -144,7 +156,7 @@ CreatureState CreatureState::from_dict(const Json& record) {
   c.last_simulated_utc = read_real(r, "last_simulated_utc", c.last_simulated_utc);
   c.life_stage = stage_from_int(read_int(r, "life_stage", stage_index(c.life_stage)));
   c.genome_version = read_int32(r, "genome_version", c.genome_version);
-  c.genome = read_object(r, "genome");
+  c.genome = object_of(r, "genome");
   c.parent_a_uuid = read_text(r, "parent_a_uuid", c.parent_a_uuid);
   c.parent_b_uuid = read_text(r, "parent_b_uuid", c.parent_b_uuid);
   c.generation = read_int32(r, "generation", c.generation);
@@ -158,7 +170,7 @@ CreatureState CreatureState::from_dict(const Json& record) {
       c.learned_skills.push_back(to_text(skill));
     }
   }
-  c.personality = read_object(r, "personality");
+  c.personality = object_of(r, "personality");
   for (const auto& entry : read_list(r, "evolution_history")) {
     if (!entry.is_object()) continue;
     c.evolution_history.push_back({read_int32(entry, "stage", 0), read_real(entry, "utc", 0.0)});
@@ -169,9 +181,19 @@ CreatureState CreatureState::from_dict(const Json& record) {
   c.is_sleeping = read_bool(r, "is_sleeping", c.is_sleeping);
   c.sick = read_bool(r, "sick", c.sick);
   c.neglect_hours = read_real(r, "neglect_hours", c.neglect_hours, 0.0, REAL_HI);
-  c.birth_record = read_object(r, "birth_record");
+  c.birth_record = object_of(r, "birth_record");
   rebuild_ancestors(c.birth_record);
   return c;
+}
+
+}  // namespace
+
+CreatureState CreatureState::from_dict(const Json& record) {
+  return read_record(record);
+}
+
+CreatureState CreatureState::from_dict(Json&& record) {
+  return read_record(record);
 }
 
 }  // namespace tolvary

@@ -110,6 +110,8 @@ struct CreatureState {
   Json to_dict() const;
   // Never fails: a missing or malformed key gives the new-object value of its field.
   static CreatureState from_dict(const Json& record);
+  // The same, moving the nested records out of a record that is not kept.
+  static CreatureState from_dict(Json&& record);
 };
 
 }  // namespace tolvary

@@ -49,5 +49,6 @@ TEST(SpeciesArt, EverySpeciesAtEveryStage) {
   auto display = Display::open({.headless = true});
   ASSERT_TRUE(display);
   display->render(tree, Color(0.2f, 0.15f, 0.3f));
-  EXPECT_EQ(display->save_screenshot(std::string(TOLVARY_TEST_OUTPUT) + "/creature_stages.png"), "");
+  EXPECT_EQ(display->save_screenshot(
+                (std::filesystem::path(TOLVARY_TEST_OUTPUT) / "creature_stages.png").string()), "");
 }
