@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/strings.h"
+#include "client/ui/hud_screens.h"
 #include "client/ui/ui_skin.h"
 #include "engine/scene_tree.h"
 #include "rules/core/game_state.h"
@@ -39,51 +40,19 @@ void DialoguePanel::gui_input(const InputEvent& e) {
   }
 }
 
-Hud::Hud(GameState* state) : CanvasLayer("Hud"), state_(state) {
+Hud::Hud(GameState* state) : Hud(state, HudScreens{}) {}
+
+Hud::Hud(GameState* state, const HudScreens& screens) : CanvasLayer("Hud"), state_(state) {
   layer = 1;
-  // The world HUD's box: margins from the safe area, touches pass to the world.
-  world_hud_ = make_child<MarginContainer>("WorldHud");
-  world_hud_->set_anchors_preset(Control::Preset::FullRect);
-  world_hud_->mouse_filter = Control::MouseFilter::Ignore;
-  world_hud_->set_margins(int(MARGIN), int(MARGIN), int(MARGIN), int(MARGIN));
-  layer_ = world_hud_->make_child<Control>("Layer");
-  layer_->set_anchors_preset(Control::Preset::FullRect);
-  layer_->mouse_filter = Control::MouseFilter::Ignore;
-  build_world_frame();
-  build_messages();
+#ifdef NDEBUG
+  debug_allowed = false;
+#else
+  debug_allowed = true;
+#endif
+  build(screens);
 }
 
-void Hud::build_world_frame() {
-  joystick_area = layer_->make_child<Control>("Joystick");
-  joystick_area->set_anchor(SIDE_RIGHT, 0.5);
-  joystick_area->set_anchor(SIDE_BOTTOM, 1);
-  joystick_area->mouse_filter = Control::MouseFilter::Ignore;
-
-  left_column = layer_->make_child<VBoxContainer>("LeftColumn");
-  left_column->set_anchors_preset(Control::Preset::LeftWide);
-  left_column->mouse_filter = Control::MouseFilter::Ignore;
-  header_card = _panel(left_column, PANEL_BG, "HeaderCard");
-  _spacer(left_column);
-
-  right_column = layer_->make_child<VBoxContainer>("RightColumn");
-  right_column->set_anchors_preset(Control::Preset::RightWide);
-  right_column->mouse_filter = Control::MouseFilter::Ignore;
-  right_column->set_alignment(BoxContainer::Alignment::End);
-  right_column->add_theme_constant_override("separation", 12);
-  _spacer(right_column);
-  needs_panel = _panel(right_column, PANEL_BG, "NeedsPanel");
-  needs_panel->hide();
-  action_row = right_column->make_child<HBoxContainer>("ActionRow");
-  action_row->add_theme_constant_override("separation", 12);
-  action_row->mouse_filter = Control::MouseFilter::Ignore;
-
-  world_hud_group_ = {header_card->handle<Control>(), joystick_area->handle<Control>(),
-                      needs_panel->handle<Control>(), action_row->handle<Control>()};
-  needs_panel_ = needs_panel->handle<Control>();
-  right_column_ = right_column->handle<Control>();
-  // Hidden until the mode says a companion exists.
-  for (auto& h : world_hud_group_) h->hide();
-}
+Hud::~Hud() = default;
 
 bool Hud::has_companion() const {
   return state_ && state_->has_companion();
@@ -287,6 +256,10 @@ void Hud::apply_safe_area() {
     }
   }
   world_hud_->set_margins(int(left), int(top), int(right), int(bottom));
+  // The action row spans the HUD's width and wraps its buttons onto a second line.
+  if (action_row && tree()) {
+    action_row->custom_minimum_size.x = std::max(0.0, tree()->view_size().x - int(left) - int(right));
+  }
   safe_top = top - MARGIN;
   safe_bottom = bottom - MARGIN;
 }
@@ -333,6 +306,8 @@ void Hud::ready() {
   apply_theme();
   apply_safe_area();
   tree()->size_changed.connect_tracked(life(), [this] { apply_safe_area(); });
+  connect_game();
+  _update_mode();
 }
 
 void Hud::process(double dt) {
@@ -345,6 +320,11 @@ void Hud::process(double dt) {
     dialogue_left_ -= dt;
     if (dialogue_left_ <= 0) hide_dialogue();
   }
+  if (observation_until_ms_ >= 0 && tree() && tree()->ticks_msec() >= observation_until_ms_) {
+    observation_until_ms_ = -1;
+    observation->hide();
+  }
+  if (tree() && tree()->frame() % 30 == 0) _refresh_header();
 }
 
 // --- Texts ---

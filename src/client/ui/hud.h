@@ -15,6 +15,7 @@
 // everything is built.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,12 +28,16 @@
 #include "engine/line_edit.h"
 #include "engine/tween.h"
 #include "engine/widgets.h"
+#include "rules/creature/creature_state.h"
 #include "rules/genetics/genome.h"
 
 namespace tolvary {
 
 class GameState;
 class Hud;
+class TouchJoystick;
+class Updater;
+struct HudScreens;
 
 class ChildScreen : public Control {
  public:
@@ -61,10 +66,93 @@ class Hud : public CanvasLayer {
   static constexpr double FIT_INTERVAL = 0.15;
   static constexpr double MARGIN = 16;
 
-  // `state` may be null (no companion then): the kit alone needs no game.
+  // `state` may be null (no companion then): the kit alone needs no game. The game's Hud
+  // takes every screen from `screens` (default_hud_screens()); without it the Hud holds the
+  // world HUD and its messages only, and a test adds the one screen it drives.
   explicit Hud(GameState* state = nullptr);
+  Hud(GameState* state, const HudScreens& screens);
+  ~Hud() override;
 
   GameState* game() const { return state_; }
+
+  // --- Intents for the main scene ---
+  Signal<> tame_requested;
+  Signal<const std::string&> taming_action;  // "treat", "play", "soothe" or "observe"
+  Signal<> taming_left;
+  Signal<> challenge_requested;
+  Signal<const std::string&> battle_action;  // a battle action string or "forfeit"
+  Signal<> harvest_requested;
+  Signal<const std::string&> cook_requested;  // recipe id
+  Signal<const std::string&, const std::string&> breed_requested;  // uuid a, uuid b
+  Signal<> interact_requested;
+  Signal<Vec2> world_tapped;
+  Signal<int, const std::string&> plant_requested;  // plot index, crop id
+  Signal<const std::string&, const std::string&> refuge_care;     // uuid, action
+  Signal<const std::string&, const std::string&> team_requested;  // "lead"/"remove"/"add", uuid
+  Signal<int, const std::string&> zone_requested;                 // slot, element
+  Signal<const std::string&> release_requested;                   // uuid
+  Signal<const std::string&> remedy_requested;                    // uuid, "" for the companion
+
+  // --- World HUD operations (the main scene calls these) ---
+  void set_interaction(const std::string& label);
+  void open_encounter(const std::string& creature_name);
+  void set_tame_target(const std::string& creature_name);
+  void show_observation(const std::string& creature_name, double value);
+  void fade_in(double duration = 0.45);
+  void set_focus(std::shared_ptr<CreatureState> creature);
+  void set_location(const std::string& place);
+  void set_trade_target(const std::string&) {}
+  void toggle_bag();
+  void toggle_account();
+  void toggle_collection();
+  void toggle_creature_list();
+  void open_sheet();
+  // Shows the picker, the world HUD group and the needs panel for the situation.
+  void _update_mode();
+  // The creature the header and needs show: the focus, else the companion (null for none).
+  const CreatureState* shown() const;
+  // Updater toasts.
+  void connect_updater(Updater& updater);
+  void unhandled_input(const InputEvent& event) override;
+
+  // --- Header card and needs panel ---
+  struct NeedRow {
+    const char* key;
+    const char* caption;
+    Color color;
+  };
+  static const std::array<NeedRow, 6> NEED_ROWS;
+  static const char* const CREDITS_TEXT;
+  void set_header_expanded(bool on);
+  bool header_expanded() const;
+  void _refresh();
+  void _refresh_header();
+  void _refresh_quest_label();
+
+  // Child screens and the Hud's own screens.
+  ChildScreen* pet_home = nullptr;
+  ChildScreen* care_room = nullptr;
+  ChildScreen* minigame_panel = nullptr;
+  ChildScreen* trade_panel = nullptr;
+  ChildScreen* collection = nullptr;
+  ChildScreen* creature_list = nullptr;
+  ChildScreen* zone_dialog = nullptr;
+  ChildScreen* breeding_panel = nullptr;
+  ChildScreen* sheet_screen = nullptr;
+  ChildScreen* bag_screen = nullptr;
+  ChildScreen* garden_screen = nullptr;
+  ChildScreen* account_screen = nullptr;
+  // Views of the taming and battle rules (built by their own part; empty frames here).
+  Control* taming_panel = nullptr;
+  Control* battle_view = nullptr;
+  bool battle_locked = false;
+  PanelContainer* debug_panel = nullptr;
+  ColorRect* starter_picker = nullptr;
+  TouchJoystick* joystick = nullptr;
+  std::shared_ptr<CreatureState> focus;
+  std::string location = "village";
+  // The debug clock panel shows (debug builds off a phone; tests turn it on).
+  bool debug_allowed = false;
 
   // --- Widget kit ---
   // A panel framed with the skin's panel box; a background other than PANEL_BG tints the
@@ -156,18 +244,30 @@ class Hud : public CanvasLayer {
   std::function<void()> release_stick_;
 
  public:
-  // The world HUD's frame: the stick's area, the left column with the header card, the
-  // right column (bottom-aligned, growing leftward) with the needs panel and the action row.
-  Control* joystick_area = nullptr;
+  // The world HUD's frame: the stick, the left column with the header card, the right
+  // column (bottom-aligned, growing leftward) with the needs panel and the action row.
   VBoxContainer* left_column = nullptr;
   PanelContainer* header_card = nullptr;
   VBoxContainer* right_column = nullptr;
   PanelContainer* needs_panel = nullptr;
-  HBoxContainer* action_row = nullptr;
+  FlowContainer* action_row = nullptr;
+  HBoxContainer* encounter_row = nullptr;
+  Button* interact_button = nullptr;
+  PanelContainer* observation = nullptr;
+  ColorRect* fade = nullptr;
 
  private:
+  void build(const HudScreens& screens);
   void build_world_frame();
+  void build_right_column();
+  void build_header_card();
+  void build_needs_panel();
+  void build_debug_panel();
+  void build_observation();
+  void build_picker();
   void build_messages();
+  void connect_game();
+  void toggle(Control* screen);
   bool has_companion() const;
 
   GameState* state_;
@@ -185,6 +285,30 @@ class Hud : public CanvasLayer {
   double fit_accum_ = 0;
   std::vector<Handle<ChildScreen>> child_screens_;
   Handle<Control> pet_home_screen_;
+  // Encounter row, observation gauge and fade.
+  std::string chosen_creature_;
+  Button* tame_button_ = nullptr;
+  Button* challenge_button_ = nullptr;
+  Label* observation_title_ = nullptr;
+  ProgressBar* observation_bar_ = nullptr;
+  int64_t observation_until_ms_ = -1;
+  std::shared_ptr<Tween> fade_tween_;
+  // Header card and needs panel parts.
+  TextureRect* portrait_ = nullptr;
+  Label* name_line_ = nullptr;
+  Label* alert_line_ = nullptr;
+  VBoxContainer* details_ = nullptr;
+  Label* stage_line_ = nullptr;
+  Label* next_line_ = nullptr;
+  Label* traits_line_ = nullptr;
+  Label* status_line_ = nullptr;
+  Label* quest_line_ = nullptr;
+  Button* sound_button_ = nullptr;
+  Label* debug_clock_ = nullptr;
+  Label* needs_title_ = nullptr;
+  std::array<ProgressBar*, 6> need_bars_{};
+  std::array<Label*, 6> need_values_{};
+  bool connected_ = false;
 };
 
 }  // namespace tolvary

@@ -15,7 +15,10 @@ namespace {
 struct HudFixture {
   Harness h;
   Hud* hud = static_cast<Hud*>(h.root()->add_child(std::make_unique<Hud>()));
-  HudFixture() { h.step_frames(1); }
+  HudFixture() {
+    h.step_frames(1);
+    hud->starter_picker->hide();  // no game here: the picker would cover everything
+  }
   // Steps whole frames until `seconds` have passed.
   void wait(double seconds) { h.step_frames(int(std::lround(seconds * 60))); }
 };
@@ -190,7 +193,7 @@ TEST(HudKitTest, KitFactoriesMakeWhatScreensExpect) {
   HudFixture f;
   auto* row = f.hud->hud_layer()->make_child<VBoxContainer>("Row");
   int pressed = 0;
-  Button* a = f.hud->_action_button(row, "Soins", [&] { ++pressed; }, "CareButton");
+  Button* a = f.hud->_action_button(row, "Soins", [&] { ++pressed; }, "KitButton");
   Button* d = f.hud->_debug_button(row, "+1 h", {}, "Plus");
   ProgressBar* bar = f.hud->_bar(row, Color(1, 0, 0), {250, 14}, "Faim");
   LineEdit* field = f.hud->_field(row, "Courriel", true, "Mail");
@@ -211,7 +214,7 @@ TEST(HudKitTest, KitFactoriesMakeWhatScreensExpect) {
   EXPECT_EQ(l->mouse_filter, Control::MouseFilter::Ignore);
   EXPECT_EQ(l->get_theme_font_size(), 18);
   EXPECT_EQ(&l->get_theme_font(), &UiSkin::font());
-  ASSERT_TRUE(f.h.tap("CareButton")) << f.h.last_error();
+  ASSERT_TRUE(f.h.tap("KitButton")) << f.h.last_error();
   EXPECT_FALSE(a->has_focus());
   EXPECT_EQ(pressed, 1);
 }

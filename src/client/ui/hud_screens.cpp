@@ -1,0 +1,76 @@
+#include "client/ui/hud_screens.h"
+
+#include "client/home/pet_home.h"
+
+namespace tolvary {
+
+PlaceholderScreen::PlaceholderScreen(std::string name, std::string title, double panel_width,
+                                     bool hides_world_hud)
+    : ChildScreen(std::move(name)),
+      title_(std::move(title)),
+      panel_width_(panel_width),
+      hides_world_hud_(hides_world_hud) {}
+
+void PlaceholderScreen::open() {
+  show();
+  if (hides_world_hud_ && hud_) hud_->set_map_ui(false);
+}
+
+void PlaceholderScreen::close() {
+  hide();
+  if (hides_world_hud_ && hud_) hud_->set_map_ui(true);
+}
+
+void PlaceholderScreen::setup(Hud& hud) {
+  hud_ = &hud;
+  set_anchors_preset(Preset::FullRect);
+  mouse_filter = MouseFilter::Stop;
+  auto* center = make_child<CenterContainer>("Center");
+  center->set_anchors_preset(Preset::FullRect);
+  PanelContainer* panel = hud._panel(center);
+  panel->custom_minimum_size = {panel_width_, 0};
+  auto* box = panel->make_child<VBoxContainer>("Box");
+  box->add_theme_constant_override("separation", 10);
+  hud._label(box, title_, 30)->set_horizontal_alignment(Label::HAlign::Center);
+  hud._action_button(box, "Fermer", [this] { close(); }, name() + "_close")
+      ->size_flags_horizontal = SHRINK_CENTER;
+  hide();
+}
+
+void PlaceholderScreen::draw(Canvas& canvas) const {
+  canvas.draw_rect({{0, 0}, size}, Hud::DIM);
+}
+
+namespace {
+
+HudScreens::Make placeholder(const char* name, const char* title, double width,
+                             bool hides_world_hud = false) {
+  return [=] { return std::make_unique<PlaceholderScreen>(name, title, width, hides_world_hud); };
+}
+
+}  // namespace
+
+HudScreens placeholder_hud_screens() {
+  HudScreens s;
+  s.trade_panel = placeholder("TradePanel", "Échange", 620);
+  s.minigame_panel = placeholder("MinigamePanel", "Mini-jeux", 620);
+  s.care_room = placeholder("CareRoom", "Salle de soins", 620);
+  s.pet_home = placeholder("PetHome", "Maison", 620, true);
+  s.collection = placeholder("Collection", "Collection", 620);
+  s.creature_list = placeholder("CreatureList", "Mes créatures", 1180);
+  s.zone_dialog = placeholder("ZoneDialog", "Zones", 980);
+  s.breeding_panel = placeholder("BreedingPanel", "Reproduction", 680);
+  s.sheet = placeholder("CreatureSheet", "Fiche", 1000);
+  s.bag = placeholder("BagScreen", "Sac", 520);
+  s.garden = placeholder("GardenScreen", "Potager", 760);
+  s.account = placeholder("AccountScreen", "Compte", 580);
+  return s;
+}
+
+HudScreens default_hud_screens() {
+  HudScreens s = placeholder_hud_screens();
+  s.pet_home = [] { return std::make_unique<PetHome>(); };
+  return s;
+}
+
+}  // namespace tolvary
