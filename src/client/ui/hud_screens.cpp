@@ -1,6 +1,8 @@
 #include "client/ui/hud_screens.h"
 
 #include "client/home/pet_home.h"
+#include "client/minigame/minigame_panel.h"
+#include "client/ui/care_room.h"
 
 namespace tolvary {
 
@@ -70,6 +72,8 @@ HudScreens placeholder_hud_screens() {
 HudScreens default_hud_screens() {
   HudScreens s = placeholder_hud_screens();
   s.pet_home = [] { return std::make_unique<PetHome>(); };
+  s.care_room = [] { return std::make_unique<CareRoom>(); };
+  s.minigame_panel = [] { return std::make_unique<MinigamePanel>(); };
   return s;
 }
 
