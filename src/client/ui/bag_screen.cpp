@@ -19,11 +19,11 @@ void BagScreen::setup(Hud& hud) {
   hud._label(o.box, "Sac", 30, Hud::TEXT, "Bag_title")->set_horizontal_alignment(Label::HAlign::Center);
   items_ = o.box->make_child<VBoxContainer>("Bag_items");
   items_->add_theme_constant_override("separation", 6);
-  cook_ = hud._action_button(o.box, "", [this] { cook_requested.emit(TREAT_RECIPE); }, "Bag_cook");
+  cook_ = hud._action_button(o.box, "", [this] { hud_->cook_requested.emit(TREAT_RECIPE); }, "Bag_cook");
   cook_->custom_minimum_size = {480, 60};
   recipes_ = o.box->make_child<VBoxContainer>("Bag_recipes");
   recipes_->add_theme_constant_override("separation", 10);
-  remedy_ = hud._action_button(o.box, "", [this] { remedy_requested.emit(remedy_uuid_); }, "Bag_remedy");
+  remedy_ = hud._action_button(o.box, "", [this] { hud_->remedy_requested.emit(remedy_uuid_); }, "Bag_remedy");
   remedy_->custom_minimum_size = {480, 60};
   hud._action_button(o.box, "Fermer", [this] { close(); }, "Bag_close")->size_flags_horizontal =
       SHRINK_CENTER;
@@ -55,12 +55,6 @@ std::string BagScreen::ingredients_text(const ItemCounts& in, const EconomyBalan
   return out;
 }
 
-const CreatureState* BagScreen::shown_creature() const {
-  if (shown) return shown();
-  GameState* g = hud_ ? hud_->game() : nullptr;
-  return g ? g->companion.get() : nullptr;
-}
-
 void BagScreen::refresh_bag() {
   GameState* g = hud_ ? hud_->game() : nullptr;
   if (!g) return;
@@ -79,7 +73,7 @@ void BagScreen::refresh_bag() {
     hud_->_label(row, "", 16, SOFT, "Item_" + id + "_desc")->size_flags_vertical = SHRINK_CENTER;
   }
 
-  const bool in_refuge = (place ? place() : g->player_location) == "refuge";
+  const bool in_refuge = hud_->location == "refuge";
   if (const RecipeRecord* treat = eco.recipe(TREAT_RECIPE)) {
     cook_->set_text(strf("Cuisiner 3 friandises (%s)", ingredients_text(treat->in, eco).c_str()));
     cook_->set_disabled(!bag.has_all(treat->in));
@@ -93,13 +87,13 @@ void BagScreen::refresh_bag() {
     const std::string rid = id;
     Button* b = hud_->_action_button(
         recipes_, strf("Préparer : %s (%s)", recipe.name.c_str(), ingredients_text(recipe.in, eco).c_str()),
-        [this, rid] { cook_requested.emit(rid); }, "Bag_cook_" + id);
+        [this, rid] { hud_->cook_requested.emit(rid); }, "Bag_cook_" + id);
     b->custom_minimum_size = {480, 60};
     b->set_disabled(!bag.has_all(recipe.in));
   }
   recipes_->visible = in_refuge;
 
-  const CreatureState* c = shown_creature();
+  const CreatureState* c = hud_->shown();
   const bool can = c && bag.count(REMEDY_ITEM) > 0 && c->life_stage != Stage::EGG;
   remedy_->visible = can;
   if (can) {

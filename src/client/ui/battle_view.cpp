@@ -5,6 +5,8 @@
 #include "base/strings.h"
 #include "client/ui/hud.h"
 #include "client/ui/screen_util.h"
+#include "client/ui/touch_joystick.h"
+#include "engine/scene_tree.h"
 #include "client/ui/ui_skin.h"
 #include "engine/button.h"
 #include "engine/containers.h"
@@ -186,7 +188,7 @@ void BattleView::make_buttons(const BattleEngine& engine) {
   actions_ = actions_for(engine);
   for (const std::string& action : actions_) {
     Button* b = hud_->_action_button(grid_, caption_for(engine, action),
-                                     [this, action] { battle_action.emit(action); }, node_name(action));
+                                     [this, action] { hud_->battle_action.emit(action); }, node_name(action));
     b->custom_minimum_size = {210, 64};
     b->set_font_size(18);
   }
@@ -202,7 +204,16 @@ std::string BattleView::grid_key(const BattleEngine& engine) const {
 }
 
 void BattleView::open_battle(const BattleEngine& engine) {
-  if (on_open) on_open();
+  Hud& hud = *hud_;
+  // The world HUD group: header card, stick, needs panel and action row.
+  for (Control* c : {static_cast<Control*>(hud.encounter_row), static_cast<Control*>(hud.header_card),
+                     static_cast<Control*>(hud.needs_panel), static_cast<Control*>(hud.action_row),
+                     static_cast<Control*>(hud.debug_panel), static_cast<Control*>(hud.observation)})
+    if (c) c->hide();
+  if (hud.joystick) {
+    hud.joystick->release();
+    hud.joystick->hide();
+  }
   show();
   key_ = grid_key(engine);
   make_buttons(engine);
@@ -263,7 +274,7 @@ void BattleView::update_battle(const BattleEngine& engine, const std::vector<std
     auto* b = static_cast<Button*>(grid_->child_named(node_name(action)));
     if (!b) continue;
     b->set_text(caption_for(engine, action));
-    bool off = engine.is_over() || (battle_locked && action != "forfeit");
+    bool off = engine.is_over() || (locked() && action != "forfeit");
     if (action.rfind("move:", 0) == 0) {
       const MoveRecord* m = engine.move(std::string_view(action).substr(5));
       if (m && m->cost > p.stamina) off = true;
@@ -273,7 +284,7 @@ void BattleView::update_battle(const BattleEngine& engine, const std::vector<std
 }
 
 void BattleView::lock_battle(bool locked, const BattleEngine& engine, const std::string& note) {
-  battle_locked = locked;
+  hud_->battle_locked = locked;
   const std::string kept = log_->text();
   update_battle(engine, {});
   log_->set_text(kept);
@@ -285,10 +296,14 @@ void BattleView::battle_note(const std::string& note) {
   log_->set_text(last_three(split_lines(text)));
 }
 
+bool BattleView::locked() const { return hud_ && hud_->battle_locked; }
+
 void BattleView::close_battle() {
-  battle_locked = false;
+  hud_->battle_locked = false;
   hide();
-  if (on_close) on_close();
+  const bool mobile = tree() && tree()->screen().mobile;
+  if (hud_->debug_panel) hud_->debug_panel->visible = hud_->debug_allowed && !mobile;
+  hud_->_update_mode();
 }
 
 }  // namespace tolvary

@@ -1,14 +1,13 @@
 // The battle view of the world HUD: both fighters with health, the enemy's calm and the
 // player's stamina, the turn, the last three event lines, the party line and a grid of action
-// buttons shaped by the battle's rules version. It only shows and emits `battle_action`; the
-// main scene plays the turns and closes it.
+// buttons shaped by the battle's rules version. It only shows and emits the Hud's
+// `battle_action` (a battle action string or "forfeit"); the main scene plays the turns and
+// closes it. The Hud makes it over its world HUD layer.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "base/signal.h"
 #include "engine/control.h"
 
 namespace tolvary {
@@ -33,12 +32,8 @@ class BattleView : public Control {
   void battle_note(const std::string& note);
   void close_battle();
 
-  bool battle_locked = false;
-  // A battle action string ("attack", "move:ember", "switch:1", …) or "forfeit".
-  Signal<const std::string&> battle_action;
-  // What the Hud changes around the view (encounter row, world HUD, clock, gauge, stick).
-  std::function<void()> on_open;
-  std::function<void()> on_close;
+  // The Hud's `battle_locked`: set while a player duel waits for the partner.
+  bool locked() const;
 
   // The grid's actions for the battle's situation, in order.
   static std::vector<std::string> actions_for(const BattleEngine& engine);

@@ -32,7 +32,7 @@ void GardenScreen::setup(Hud& hud) {
   row->add_theme_constant_override("separation", 12);
   row->set_alignment(BoxContainer::Alignment::Center);
   harvest_ = hud._action_button(row, "Rien à récolter", [this] {
-    harvest_requested.emit();
+    hud_->harvest_requested.emit();
     call_deferred([this] { refresh_garden(); });
   }, "Garden_harvest");
   harvest_->custom_minimum_size = {260, 64};
@@ -77,7 +77,7 @@ void GardenScreen::refresh_garden() {
       if (crop == plot.crop) continue;
       const int index = static_cast<int>(i);
       Button* b = hud_->_action_button(sow, "Semer " + short_crop_name(eco.name_of(crop)), [this, index, crop] {
-        plant_requested.emit(index, crop);
+        hud_->plant_requested.emit(index, crop);
         call_deferred([this] { refresh_garden(); });
       }, strf("Plant_%zu_%s", i, crop.c_str()));
       b->custom_minimum_size = {150, 56};

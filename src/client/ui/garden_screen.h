@@ -1,10 +1,10 @@
 // The garden screen ("Potager"): the refuge garden's plots with their crop and growth, sowing
-// another crop on a growing plot and harvesting the ripe ones. Changes leave as signals.
+// another crop on a growing plot and harvesting the ripe ones. Changes leave as the Hud's
+// signals `plant_requested` and `harvest_requested`.
 #pragma once
 
 #include <string>
 
-#include "base/signal.h"
 #include "client/ui/screen_util.h"
 
 namespace tolvary {
@@ -20,9 +20,6 @@ class GardenScreen : public OverlayScreen {
   void refresh_garden();
   // The interaction label near the garden.
   std::string garden_label() const;
-
-  Signal<int, const std::string&> plant_requested;  // plot index, crop id
-  Signal<> harvest_requested;
 
  private:
   Hud* hud_ = nullptr;

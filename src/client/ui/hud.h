@@ -36,6 +36,8 @@ namespace tolvary {
 class GameState;
 class Hud;
 class TouchJoystick;
+class TamingView;
+class BattleView;
 class Updater;
 struct HudScreens;
 
@@ -142,9 +144,9 @@ class Hud : public CanvasLayer {
   ChildScreen* bag_screen = nullptr;
   ChildScreen* garden_screen = nullptr;
   ChildScreen* account_screen = nullptr;
-  // Views of the taming and battle rules (built by their own part; empty frames here).
-  Control* taming_panel = nullptr;
-  Control* battle_view = nullptr;
+  // The encounter views (taming_view.h, battle_view.h).
+  TamingView* taming_panel = nullptr;
+  BattleView* battle_view = nullptr;
   bool battle_locked = false;
   PanelContainer* debug_panel = nullptr;
   ColorRect* starter_picker = nullptr;

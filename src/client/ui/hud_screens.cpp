@@ -1,6 +1,11 @@
 #include "client/ui/hud_screens.h"
 
 #include "client/home/pet_home.h"
+#include "client/minigame/minigame_panel.h"
+#include "client/ui/bag_screen.h"
+#include "client/ui/care_room.h"
+#include "client/ui/garden_screen.h"
+#include "client/ui/trade_panel.h"
 
 namespace tolvary {
 
@@ -70,6 +75,11 @@ HudScreens placeholder_hud_screens() {
 HudScreens default_hud_screens() {
   HudScreens s = placeholder_hud_screens();
   s.pet_home = [] { return std::make_unique<PetHome>(); };
+  s.trade_panel = [] { return std::make_unique<TradePanel>(); };
+  s.bag = [] { return std::make_unique<BagScreen>(); };
+  s.garden = [] { return std::make_unique<GardenScreen>(); };
+  s.care_room = [] { return std::make_unique<CareRoom>(); };
+  s.minigame_panel = [] { return std::make_unique<MinigamePanel>(); };
   return s;
 }
 

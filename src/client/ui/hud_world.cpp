@@ -7,7 +7,9 @@
 #include "client/core/updater.h"
 #include "client/creature/art_pickers.h"
 #include "client/ui/hud.h"
+#include "client/ui/battle_view.h"
 #include "client/ui/hud_screens.h"
+#include "client/ui/taming_view.h"
 #include "client/ui/touch_joystick.h"
 #include "client/ui/ui_skin.h"
 #include "engine/scene_tree.h"
@@ -65,9 +67,8 @@ void Hud::build(const HudScreens& screens) {
   release_stick_ = [this] { joystick->release(); };
   // Hidden until the mode says a companion exists.
   for (auto& h : world_hud_group_) h->hide();
-  battle_view = layer_->make_child<Control>("BattleView");
-  battle_view->set_anchors_preset(Control::Preset::FullRect);
-  battle_view->hide();
+  battle_view = static_cast<BattleView*>(layer_->add_child(std::make_unique<BattleView>()));
+  battle_view->setup(*this);
 
   auto own = [&](const HudScreens::Make& make) -> ChildScreen* {
     return make ? add_child_screen(make()) : nullptr;
@@ -119,8 +120,8 @@ void Hud::build_right_column() {
   build_debug_panel();
   _spacer(right_column);
   build_needs_panel();
-  taming_panel = _panel(right_column, PANEL_BG, "TamingPanel");
-  taming_panel->hide();
+  taming_panel = static_cast<TamingView*>(right_column->add_child(std::make_unique<TamingView>()));
+  taming_panel->setup(*this);
 
   encounter_row = right_column->make_child<HBoxContainer>("EncounterRow");
   encounter_row->add_theme_constant_override("separation", 12);

@@ -4,7 +4,9 @@
 
 #include "base/strings.h"
 #include "client/ui/hud.h"
+#include "client/ui/touch_joystick.h"
 #include "client/ui/ui_skin.h"
+#include "engine/scene_tree.h"
 #include "rules/core/game_state.h"
 #include "rules/world/taming_session.h"
 
@@ -31,11 +33,11 @@ void TamingView::setup(Hud& hud) {
   message_->custom_minimum_size = {370, 40};
   for (const auto& [action, caption] : TamingSession::ACTION_NAMES) {
     const std::string id(action);
-    Button* b = hud._action_button(box, std::string(caption), [this, id] { taming_action.emit(id); },
+    Button* b = hud._action_button(box, std::string(caption), [this, id] { hud_->taming_action.emit(id); },
                                    "Taming_" + id);
     b->custom_minimum_size = {370, 50};
   }
-  hud._debug_button(box, "Partir", [this] { taming_left.emit(); }, "Taming_leave")
+  hud._debug_button(box, "Partir", [this] { hud_->taming_left.emit(); }, "Taming_leave")
       ->size_flags_horizontal = SHRINK_CENTER;
   hide();
 }
@@ -48,8 +50,17 @@ std::string TamingView::patience_text(int left, int table_patience) {
 }
 
 void TamingView::open_taming(const TamingSession& session, const std::string& name) {
-  if (on_open) on_open();
+  Hud& hud = *hud_;
+  if (hud.encounter_row) hud.encounter_row->hide();
+  if (hud.observation) hud.observation->hide();
+  if (hud.debug_panel) hud.debug_panel->hide();
   show();
+  if (hud.needs_panel) hud.needs_panel->hide();
+  if (hud.action_row) hud.action_row->hide();
+  if (hud.joystick) {
+    hud.joystick->release();
+    hud.joystick->hide();
+  }
   title_->set_text(strf("Apprivoisement : %s", name.c_str()));
   update_taming(session, "Approche-toi doucement…");
 }
@@ -78,7 +89,12 @@ void TamingView::update_taming(const TamingSession& session, const std::string& 
 
 void TamingView::close_taming() {
   hide();
-  if (on_close) on_close();
+  Hud& hud = *hud_;
+  const bool mobile = tree() && tree()->screen().mobile;
+  if (hud.debug_panel) hud.debug_panel->visible = hud.debug_allowed && !mobile;
+  const bool has = hud.game() && hud.game()->has_companion();
+  if (hud.action_row) hud.action_row->visible = has;
+  if (hud.joystick) hud.joystick->visible = has;
 }
 
 }  // namespace tolvary

@@ -1,12 +1,11 @@
 // The taming panel of the world HUD: one taming encounter's progress, patience, last message
-// and one button per taming action plus "Partir". It only shows and emits intents; the main
-// scene runs the encounter and decides when it closes.
+// and one button per taming action plus "Partir". It only shows and emits the Hud's intents
+// (`taming_action`, `taming_left`); the main scene runs the encounter and decides when it
+// closes. The Hud makes it in its right column.
 #pragma once
 
-#include <functional>
 #include <string>
 
-#include "base/signal.h"
 #include "engine/containers.h"
 
 namespace tolvary {
@@ -26,13 +25,6 @@ class TamingView : public PanelContainer {
   void open_taming(const TamingSession& session, const std::string& name);
   void update_taming(const TamingSession& session, const std::string& message);
   void close_taming();
-
-  // "treat", "play", "soothe" or "observe"; "Partir".
-  Signal<const std::string&> taming_action;
-  Signal<> taming_left;
-  // What the Hud changes around the panel (encounter row, needs, action row, stick, clock).
-  std::function<void()> on_open;
-  std::function<void()> on_close;
 
   // "Patience : ●●●○○": points left, then points used out of the table's patience.
   static std::string patience_text(int left, int table_patience);

@@ -4,6 +4,7 @@
 #include "client/ui/battle_view.h"
 
 #include "client/ui/screen_fixture.h"
+#include "client/ui/touch_joystick.h"
 #include "rules/battle/battle_engine.h"
 
 namespace tolvary {
@@ -37,10 +38,11 @@ struct BattleViewTest : ScreenFixture {
     light.type = "Normal";
     balance->moves["t_heavy"] = heavy;
     balance->moves["t_light"] = light;
-    auto v = std::make_unique<BattleView>();
-    v->setup(*hud);
-    view = static_cast<BattleView*>(hud->add_child(std::move(v)));
-    view->battle_action.connect([this](const std::string& a) { sent.push_back(a); });
+    // A battle always has a companion (without one the first-companion picker covers all).
+    ASSERT_TRUE(game->adopt("lumeli"));
+    hud->_update_mode();
+    view = hud->battle_view;
+    hud->battle_action.connect([this](const std::string& a) { sent.push_back(a); });
     hud->apply_theme();
   }
 
@@ -170,9 +172,25 @@ TEST_F(BattleViewTest, LockedPlayerDuelLeavesOnlyForfeit) {
   h.step_frames(1);
   EXPECT_FALSE(h.is_disabled("Battle_protect"));
   view->lock_battle(true, *e, "");
+  EXPECT_TRUE(hud->battle_locked);
   view->close_battle();
-  EXPECT_FALSE(view->battle_locked);
+  EXPECT_FALSE(hud->battle_locked);
   EXPECT_FALSE(view->visible);
+}
+
+TEST_F(BattleViewTest, WorldHudHidesWhileOpenAndReturnsOnClose) {
+  h.step_frames(1);
+  ASSERT_TRUE(hud->header_card->visible);
+  auto e = battle(1, 1);
+  view->open_battle(*e);
+  h.step_frames(1);
+  for (Control* c : {static_cast<Control*>(hud->header_card), static_cast<Control*>(hud->action_row),
+                     static_cast<Control*>(hud->joystick)})
+    EXPECT_FALSE(c->visible) << c->name();
+  view->close_battle();
+  h.step_frames(1);
+  EXPECT_TRUE(hud->header_card->visible);
+  EXPECT_TRUE(hud->action_row->visible);
 }
 
 TEST_F(BattleViewTest, GridIsKeptAcrossTurnsUntilTheSituationChanges) {

@@ -3,6 +3,10 @@
 // the shown creature, and the pictures.
 #include "client/ui/bag_screen.h"
 #include "client/ui/garden_screen.h"
+#include "client/ui/battle_view.h"
+#include "client/ui/hud_screens.h"
+#include "client/ui/taming_view.h"
+#include "client/ui/trade_panel.h"
 #include "client/ui/screen_fixture.h"
 
 namespace tolvary {
@@ -16,8 +20,8 @@ struct GardenTest : ScreenFixture {
   void SetUp() override {
     ScreenFixture::SetUp();
     garden = add_screen<GardenScreen>();
-    garden->plant_requested.connect([this](int i, const std::string& c) { plants.emplace_back(i, c); });
-    garden->harvest_requested.connect([this] { ++harvests; });
+    hud->plant_requested.connect([this](int i, const std::string& c) { plants.emplace_back(i, c); });
+    hud->harvest_requested.connect([this] { ++harvests; });
     game->inventory.plots.clear();
     game->inventory.ensure_garden(game->economy(), t);
   }
@@ -79,16 +83,13 @@ TEST_F(GardenTest, LabelNamesTheShortestWaitAndHiddenScreenStaysStill) {
 struct BagTest : ScreenFixture {
   BagScreen* bag = nullptr;
   std::vector<std::string> cooks, remedies;
-  const CreatureState* focus = nullptr;
-  std::string place = "village";
 
   void SetUp() override {
     ScreenFixture::SetUp();
     bag = add_screen<BagScreen>();
-    bag->shown = [this]() -> const CreatureState* { return focus ? focus : game->companion.get(); };
-    bag->place = [this] { return place; };
-    bag->cook_requested.connect([this](const std::string& r) { cooks.push_back(r); });
-    bag->remedy_requested.connect([this](const std::string& u) { remedies.push_back(u); });
+    hud->bag_screen = bag;  // what the game's Hud makes (the action row's "Sac" toggles it)
+    hud->cook_requested.connect([this](const std::string& r) { cooks.push_back(r); });
+    hud->remedy_requested.connect([this](const std::string& u) { remedies.push_back(u); });
     game->inventory.items.clear();
   }
 };
@@ -96,14 +97,29 @@ struct BagTest : ScreenFixture {
 TEST_F(BagTest, EmptyBagAndNoRemedy) {
   ASSERT_TRUE(game->adopt("lumeli"));
   game->inventory.items.clear();
-  bag->toggle_bag();
+  hud->toggle_bag();
   h.step_frames(1);
   EXPECT_EQ(h.text("Bag_title"), "Sac");
   EXPECT_EQ(h.text("Bag_empty"), "Ton sac est vide.");
   EXPECT_FALSE(h.is_visible("Bag_remedy"));
   EXPECT_FALSE(h.is_visible("Bag_cook"));
-  bag->toggle_bag();
+  hud->toggle_bag();
   EXPECT_FALSE(bag->visible);
+}
+
+TEST(HudScreensTest, TheGameHudMakesTheRealScreens) {
+  Clock clock;
+  GameState game(clock, GameTables::load());
+  game.persist = false;
+  Hud hud(&game, default_hud_screens());
+  EXPECT_NE(dynamic_cast<GardenScreen*>(hud.garden_screen), nullptr);
+  EXPECT_NE(dynamic_cast<BagScreen*>(hud.bag_screen), nullptr);
+  EXPECT_NE(dynamic_cast<TradePanel*>(hud.trade_panel), nullptr);
+  EXPECT_EQ(hud.garden_screen->name(), "GardenScreen");
+  EXPECT_EQ(hud.bag_screen->name(), "BagScreen");
+  EXPECT_EQ(hud.trade_panel->name(), "TradePanel");
+  EXPECT_EQ(hud.taming_panel->name(), "TamingPanel");
+  EXPECT_EQ(hud.battle_view->name(), "BattleView");
 }
 
 TEST_F(BagTest, CookingOnlyInTheRefuge) {
@@ -114,7 +130,7 @@ TEST_F(BagTest, CookingOnlyInTheRefuge) {
     bool shown;
   };
   for (const Case& c : {Case{"village", false}, Case{"refuge", true}}) {
-    place = c.place;
+    hud->set_location(c.place);
     bag->open();
     h.step_frames(1);
     EXPECT_EQ(h.is_visible("Bag_cook"), c.shown) << c.place;
@@ -153,13 +169,13 @@ TEST_F(BagTest, RemedyForTheShownCreature) {
   game->inventory.items.clear();
   game->inventory.add("remede", 1);
 
-  focus = resident.get();
+  hud->set_focus(resident);
   bag->open();
   h.step_frames(1);
   EXPECT_EQ(h.text("Bag_remedy"), "Soigner Bulle (remède)");
   ASSERT_TRUE(h.tap("Bag_remedy")) << h.last_error();
 
-  focus = nullptr;
+  hud->set_focus(nullptr);
   bag->refresh_bag();
   h.step_frames(1);
   EXPECT_EQ(h.text("Bag_remedy"), "Donner un remède à Pompon");
@@ -168,7 +184,7 @@ TEST_F(BagTest, RemedyForTheShownCreature) {
 
   // Never for an egg.
   resident->life_stage = Stage::EGG;
-  focus = resident.get();
+  hud->set_focus(resident);
   bag->refresh_bag();
   h.step_frames(1);
   EXPECT_FALSE(h.is_visible("Bag_remedy"));

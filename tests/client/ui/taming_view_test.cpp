@@ -3,6 +3,7 @@
 #include "client/ui/taming_view.h"
 
 #include "client/ui/screen_fixture.h"
+#include "client/ui/touch_joystick.h"
 #include "engine/button.h"
 #include "rules/world/taming_session.h"
 
@@ -24,18 +25,13 @@ struct TamingViewTest : ScreenFixture {
   TamingView* view = nullptr;
   std::unique_ptr<TamingSession> session;
   std::vector<std::string> actions;
-  int left = 0, opened = 0, closed = 0;
+  int left = 0;
 
   void SetUp() override {
     ScreenFixture::SetUp();
-    auto v = std::make_unique<TamingView>();
-    v->setup(*hud);
-    view = static_cast<TamingView*>(hud->add_child(std::move(v)));
-    view->set_anchors_preset(Control::Preset::CenterRight);
-    view->on_open = [this] { ++opened; };
-    view->on_close = [this] { ++closed; };
-    view->taming_action.connect([this](const std::string& a) { actions.push_back(a); });
-    view->taming_left.connect([this] { ++left; });
+    view = hud->taming_panel;
+    hud->taming_action.connect([this](const std::string& a) { actions.push_back(a); });
+    hud->taming_left.connect([this] { ++left; });
     hud->apply_theme();
     const SpeciesData* sp = game->tables.species->by_id("lumeli");
     ASSERT_NE(sp, nullptr);
@@ -46,11 +42,19 @@ struct TamingViewTest : ScreenFixture {
 TEST_F(TamingViewTest, OpensWithTitleProgressAndActions) {
   game->inventory.add("friandise", 2);
   const int64_t treats = game->inventory.count("friandise");
+  ASSERT_TRUE(game->adopt("lumeli"));
+  hud->_update_mode();
+  h.step_frames(1);
+  ASSERT_TRUE(hud->action_row->is_visible_in_tree());
   session->progress = 37.6;
   session->patience = 3;
   view->open_taming(*session, "Lumeli");
   h.step_frames(1);
-  EXPECT_EQ(opened, 1);
+  // The panel takes the right column's place of the needs and actions; the stick rests.
+  EXPECT_TRUE(view->is_visible_in_tree());
+  EXPECT_FALSE(hud->action_row->visible);
+  EXPECT_FALSE(hud->joystick->visible);
+  EXPECT_FALSE(hud->encounter_row->visible);
   EXPECT_EQ(h.text("Taming_title"), "Apprivoisement : Lumeli");
   EXPECT_EQ(h.text("Taming_message"), "Approche-toi doucement…");
   EXPECT_EQ(h.text("Taming_percent"), "38 %");
@@ -67,7 +71,9 @@ TEST_F(TamingViewTest, OpensWithTitleProgressAndActions) {
   view->close_taming();
   h.step_frames(1);
   EXPECT_FALSE(h.is_visible("TamingPanel"));
-  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(hud->action_row->visible);
+  EXPECT_TRUE(hud->joystick->visible);
+  EXPECT_FALSE(hud->needs_panel->visible);
 }
 
 TEST_F(TamingViewTest, ButtonsByTreatsAndEnd) {
