@@ -50,20 +50,20 @@ class InstantAccounts : public AccountApi {
   int64_t revision_ = 1;
 };
 
-volatile sig_atomic_t g_child_stop = 0;
 
 struct Child {
   pid_t pid = -1;
   uint16_t port = 0;
   ~Child() {
     if (pid > 0) {
-      ::kill(pid, SIGTERM);
+      // SIGKILL: the echo child blocks in accept, which a caught SIGTERM would restart.
+      ::kill(pid, SIGKILL);
       ::waitpid(pid, nullptr, 0);
     }
   }
 };
 
-// Forks a child that runs `serve` (which writes its port into the pipe) until SIGTERM.
+// Forks a child that runs `serve` (which writes its port into the pipe) until it is killed.
 std::unique_ptr<Child> fork_child(const std::function<void(int fd)>& serve) {
   int fds[2];
   if (::pipe(fds) != 0) return nullptr;
@@ -71,7 +71,6 @@ std::unique_ptr<Child> fork_child(const std::function<void(int fd)>& serve) {
   child->pid = ::fork();
   if (child->pid == 0) {
     ::close(fds[0]);
-    ::signal(SIGTERM, [](int) { g_child_stop = 1; });
     serve(fds[1]);
     ::_exit(0);
   }
@@ -100,7 +99,7 @@ std::unique_ptr<Child> fork_game_server() {
     const uint16_t port = server.port();
     if (::write(fd, &port, sizeof port) != sizeof port) return;
     ::close(fd);
-    server.run([] { return g_child_stop == 0; });
+    server.run([] { return true; });
   });
 }
 
@@ -115,7 +114,7 @@ std::unique_ptr<Child> fork_echo_server() {
     const uint16_t port = acceptor.local_endpoint().port();
     if (::write(fd, &port, sizeof port) != sizeof port) return;
     ::close(fd);
-    while (g_child_stop == 0) {
+    while (true) {
       boost::system::error_code ec;
       tcp::socket socket(io);
       acceptor.accept(socket, ec);
@@ -123,7 +122,7 @@ std::unique_ptr<Child> fork_echo_server() {
       socket.set_option(tcp::no_delay(true), ec);
       websocket::stream<tcp::socket> ws(std::move(socket));
       ws.accept(ec);
-      while (!ec && g_child_stop == 0) {
+      while (!ec) {
         boost::beast::flat_buffer buffer;
         ws.read(buffer, ec);
         if (ec) break;

@@ -3,6 +3,7 @@
 #include "client/core/game_audio.h"
 #include "client/home/pet_home.h"
 #include "client/ui/hud.h"
+#include "client/ui/hud_screens.h"
 #include "engine/display.h"
 #include "engine/scene_tree.h"
 #include "rules/core/clock.h"
@@ -31,13 +32,11 @@ void InterimGame::ready() {
   game_->start(switches_);
   audio_ = GameAudio::make(no_display());
   audio_->start();
-  auto hud = std::make_unique<Hud>(game_.get());
-  hud_ = static_cast<Hud*>(add_child(std::move(hud)));
-  home_ = hud_->add_child_screen(std::make_unique<PetHome>());
-  // Every other overlay of the Hud draws above the hub.
-  hud_->move_child(home_, 0);
-  hud_->set_pet_home_screen(home_);
-  hud_->apply_theme();
+  // The Hud makes every screen from its table, the pet home first of its children; the
+  // first-companion picker is its own and shows while there is no companion.
+  hud_ = static_cast<Hud*>(add_child(std::make_unique<Hud>(game_.get(), default_hud_screens())));
+  home_ = dynamic_cast<PetHome*>(hud_->pet_home);
+  if (!home_) return;
   home_->care.connect_tracked(life(), [this](const std::string& uuid, const std::string& action) {
     game_->perform_action(action, uuid);
   });
@@ -49,11 +48,7 @@ void InterimGame::ready() {
     t->app_paused.connect_tracked(life(), [this] { game_->on_pause(); });
     t->app_resumed.connect_tracked(life(), [this] { game_->on_resume(); });
   }
-  if (game_->has_companion()) {
-    home_->open();
-  } else if (show_picker) {
-    show_picker(*hud_);
-  }
+  if (game_->has_companion()) home_->open();
 }
 
 void InterimGame::process(double dt) {

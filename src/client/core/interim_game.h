@@ -1,6 +1,7 @@
 // The game as it stands until the main scene takes over: the game state started with the
 // command-line switches, the sound service, and the Hud with the pet home open as the hub.
 // The frame loop runs the game state's frame; a close or a pause saves, a resume simulates.
+// Without a companion the Hud's first-companion picker shows; the adoption opens the hub.
 #pragma once
 
 #include <functional>
@@ -22,10 +23,6 @@ class InterimGame : public Node {
  public:
   explicit InterimGame(std::vector<std::string> switches);
   ~InterimGame() override;
-
-  // Shows the first-companion picker when there is no companion; unset, nothing shows and
-  // the hub opens as soon as a companion is adopted.
-  std::function<void(Hud&)> show_picker;
 
   GameState* game() const { return game_.get(); }
   Hud* hud() const { return hud_; }

@@ -134,10 +134,8 @@ void PetHome::setup(Hud& h) {
   top->add_theme_constant_override("separation", 6);
   top->mouse_filter = MouseFilter::Ignore;
   coins_label = hud->_label(top, "0 pièces", 26, Color(1, 0.86f, 0.4f), "HomeCoins");
-  coins_label->set_outline(4, INK);
   hint_label = hud->_label(top, "", 16, Color(1, 0.95f, 0.85f), "HomeHint");
   hint_label->set_autowrap(true);
-  hint_label->set_outline(3, INK);
   auto* row = top->make_child<FlowContainer>("HomeButtons");
   row->set_alignment(BoxContainer::Alignment::Center);
   row->add_theme_constant_override("h_separation", 10);
@@ -192,6 +190,7 @@ void PetHome::setup(Hud& h) {
   Button* close = hud->_action_button(head, "Fermer", [this] { shop.root->hide(); }, "Shop_close");
   close->custom_minimum_size = {150, 64};
   shop_grid = shop.box->make_child<GridContainer>("ShopGrid");
+  shop_grid->size_flags_horizontal = SHRINK_CENTER;
   shop_grid->add_theme_constant_override("h_separation", 10);
   shop_grid->add_theme_constant_override("v_separation", 10);
 
@@ -572,6 +571,13 @@ void PetHome::refresh_card() {
                 static_cast<int>(st.need(Need::HYGIENE)), static_cast<int>(st.need(Need::HAPPINESS)),
                 static_cast<int>(st.need(Need::ENERGY)), st.need(Need::HEALTH) < 40 ? "\nMalade" : "");
   card_text->set_text(buf);
+}
+
+void PetHome::refresh_visit_buttons() {
+  // Visits need the server: the button shows only when the route is online and none is on.
+  const bool online = can_visit && can_visit();
+  visit_button->visible = online && visit.role.empty() && !is_guest();
+  menu_button->set_text(visit.role.empty() ? "Menu" : "Fin de la visite");
 }
 
 void PetHome::select(HomePet* pet) {
@@ -1333,48 +1339,105 @@ void PetHome::process(double dt) {
   if (card_accum_ >= 0.5) {
     card_accum_ = 0;
     refresh_card();
+    refresh_visit_buttons();
   }
 }
 
 // ---------------------------------------------------------------------------------------
 // Drawing
 
+// The still part of the scene (sky, grass, hedge, bedroom, floor, night tints) painted once
+// in room pixels; rebuilt only when the room height or the night changes.
+TextureRef PetHome::scene_picture(bool night) const {
+  if (scene_tex_ && scene_tex_h_ == scene_h && scene_tex_night_ == night && scene_tex_k_ == k)
+    return scene_tex_;
+  const int w = 320, h = static_cast<int>(scene_h);
+  Image img(w, h, Color::transparent());
+  auto blend = [&](int x, int y, Color col) {
+    if (x < 0 || y < 0 || x >= w || y >= h || col.a <= 0) return;
+    if (col.a >= 1) {
+      img.set_pixel(x, y, col);
+      return;
+    }
+    const Color d = img.get_pixel(x, y);
+    const float a = col.a, out_a = a + d.a * (1 - a);
+    if (out_a <= 0) return;
+    img.set_pixel(x, y, Color((col.r * a + d.r * d.a * (1 - a)) / out_a,
+                              (col.g * a + d.g * d.a * (1 - a)) / out_a,
+                              (col.b * a + d.b * d.a * (1 - a)) / out_a, out_a));
+  };
+  auto fill = [&](int x0, int y0, int rw, int rh, Color col) {
+    for (int y = y0; y < y0 + rh; ++y)
+      for (int x = x0; x < x0 + rw; ++x) blend(x, y, col);
+  };
+  auto copy = [&](const Image& src, Rect2 region, int x0, int y0) {
+    for (int y = 0; y < static_cast<int>(region.size.y); ++y)
+      for (int x = 0; x < static_cast<int>(region.size.x); ++x)
+        blend(x0 + x, y0 + y,
+              src.get_pixel(static_cast<int>(region.position.x) + x, static_cast<int>(region.position.y) + y));
+  };
+  fill(160, 0, 160, 56, night ? Color(0.14f, 0.16f, 0.34f) : Color(0.62f, 0.82f, 0.98f));
+  if (nature_) {
+    for (int y = 48; y < h; y += 16)
+      for (int x = 160; x < 320; x += 16) copy(nature_->image(), GRASS_TILES[cell_hash(x, y) % 7], x, y);
+    for (int x = 162; x < 308; x += 11) copy(nature_->image(), {114, 179, 12, 13}, x, 44 + x % 3);
+  } else {
+    fill(160, 48, 160, h - 48, Color(0.36f, 0.62f, 0.3f));
+  }
+  if (night) fill(160, 48, 160, h - 48, Color(0.05f, 0.05f, 0.2f, 0.35f));
+  if (bedroom_) copy(bedroom_->image(), {0, 0, 160, 112}, 0, 0);
+  else fill(0, 0, 160, 112, Color(0.78f, 0.6f, 0.45f));
+  int plank = 0;
+  for (int y = 112; y < h; ++y) {
+    const int row = (y - 112) % 9;
+    Color col = Color::rgba8(200, 138, 82);
+    if (row == 7) col = Color::rgba8(164, 106, 58);
+    if (row == 8) col = Color::rgba8(220, 160, 102);
+    fill(0, y, 160, 1, col);
+    if (row <= 6) {
+      blend((plank * 53 + 23) % 160, y, Color::rgba8(164, 106, 58));
+      blend((plank * 53 + 103) % 160, y, Color::rgba8(164, 106, 58));
+    }
+    if (row == 8) ++plank;
+  }
+  if (night) fill(0, 0, 160, h, Color(0.06f, 0.05f, 0.22f, 0.3f));
+  // Kept at screen scale: an unscaled copy is far cheaper for the software renderer.
+  const int kk = static_cast<int>(k);
+  Image big(w * kk, h * kk);
+  auto& out = big.bytes();
+  const auto& in = img.bytes();
+  for (int y = 0; y < h * kk; ++y)
+    for (int x = 0; x < w * kk; ++x)
+      std::copy_n(&in[(static_cast<size_t>(y / kk) * w + x / kk) * 4], 4,
+                  &out[(static_cast<size_t>(y) * w * kk + x) * 4]);
+  scene_tex_ = std::make_shared<Texture>(std::move(big));
+  scene_tex_k_ = k;
+  scene_tex_h_ = scene_h;
+  scene_tex_night_ = night;
+  return scene_tex_;
+}
+
 void PetHome::draw(Canvas& c) const {
-  c.draw_rect({{0, 0}, size}, BACK);
   GameState* g = game();
   const bool night = g && g->is_night_now();
   auto room_rect = [&](double x, double y, double w, double h, Color col) {
     c.draw_rect({to_screen({x, y}), {w * k, h * k}}, col);
   };
-  room_rect(160, 0, 160, 56, night ? Color(0.14f, 0.16f, 0.34f) : Color(0.62f, 0.82f, 0.98f));
-  if (nature_) {
-    for (int y = 48; y < scene_h; y += 16)
-      for (int x = 160; x < 320; x += 16)
-        c.draw_texture_region(*nature_, {to_screen({double(x), double(y)}), {16 * k, 16 * k}},
-                              GRASS_TILES[cell_hash(x, y) % 7]);
-    for (int x = 162; x < 308; x += 11)
-      c.draw_texture_region(*nature_, {to_screen({double(x), 44.0 + x % 3}), {12 * k, 13 * k}},
-                            {114, 179, 12, 13});
-  } else {
-    room_rect(160, 48, 160, scene_h - 48, Color(0.36f, 0.62f, 0.3f));
+  // The background only where the rooms do not cover it.
+  const Rect2 scene{origin, Vec2{320, scene_h} * k};
+  c.draw_rect({{0, 0}, {size.x, scene.position.y}}, BACK);
+  c.draw_rect({{0, scene.end().y}, {size.x, std::max(0.0, tray_top - scene.end().y)}}, BACK);
+  if (scene.position.x > 0) c.draw_rect({{0, scene.position.y}, {scene.position.x, scene.size.y}}, BACK);
+  if (scene.end().x < size.x)
+    c.draw_rect({{scene.end().x, scene.position.y}, {size.x - scene.end().x, scene.size.y}}, BACK);
+  if (TextureRef pic = scene_picture(night)) {
+    // Only the part on screen is handed to the renderer.
+    const double x0 = std::max(0.0, std::floor(-origin.x / k));
+    const double x1 = std::min(320.0, std::ceil((size.x - origin.x) / k));
+    if (x1 > x0)
+      c.draw_texture_region(*pic, {to_screen({x0, 0}), Vec2{x1 - x0, scene_h} * k},
+                            {x0 * k, 0, (x1 - x0) * k, scene_h * k});
   }
-  if (night) room_rect(160, 48, 160, scene_h - 48, Color(0.05f, 0.05f, 0.2f, 0.35f));
-  if (bedroom_) c.draw_texture_region(*bedroom_, {to_screen({0, 0}), {160 * k, 112 * k}}, {0, 0, 160, 112});
-  else room_rect(0, 0, 160, 112, Color(0.78f, 0.6f, 0.45f));
-  int plank = 0;
-  for (int y = 112; y < scene_h; ++y) {
-    const int row = (y - 112) % 9;
-    Color col = Color::rgba8(200, 138, 82);
-    if (row == 7) col = Color::rgba8(164, 106, 58);
-    if (row == 8) col = Color::rgba8(220, 160, 102);
-    room_rect(0, y, 160, 1, col);
-    if (row <= 6) {
-      room_rect((plank * 53 + 23) % 160, y, 1, 1, Color::rgba8(164, 106, 58));
-      room_rect((plank * 53 + 103) % 160, y, 1, 1, Color::rgba8(164, 106, 58));
-    }
-    if (row == 8) ++plank;
-  }
-  if (night) room_rect(0, 0, 160, scene_h, Color(0.06f, 0.05f, 0.22f, 0.3f));
   // Flat decor on the floor.
   const auto list = placed_list();
   int moving = -1;

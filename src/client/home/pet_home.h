@@ -140,6 +140,7 @@ class PetHome : public ChildScreen {
   void refresh_home();
   void refresh_hint();
   void refresh_card();
+  void refresh_visit_buttons();
   void select(HomePet* pet);
   void open_name(HomePet* pet);
   void open_name_for(const std::string& uuid);
@@ -247,6 +248,11 @@ class PetHome : public ChildScreen {
   void finish_action(const ActResult& r, const std::function<void(const ActResult&)>& then);
   TextureRef decor_picture(const std::string& id, Rect2* region) const;
   const Texture* item_texture(const std::string& id) const;
+  TextureRef scene_picture(bool night) const;
+  mutable TextureRef scene_tex_;
+  mutable double scene_tex_h_ = -1;
+  mutable double scene_tex_k_ = -1;
+  mutable int scene_tex_night_ = -1;
 
   std::mt19937 rng_{std::random_device{}()};
   int64_t last_coins_ = -1;

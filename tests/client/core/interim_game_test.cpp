@@ -9,6 +9,11 @@
 #include <sstream>
 
 #include "base/json.h"
+#include "base/paths.h"
+#include "client/core/interim_game.h"
+#include "client/home/pet_home.h"
+#include "engine/harness.h"
+#include "rules/core/game_state.h"
 
 extern char** environ;
 
@@ -55,6 +60,38 @@ TEST(InterimGameTest, TestModeRunWritesShotAndTestSave) {
   for (const auto& e : std::filesystem::directory_iterator(dir / "data" / "tolvary"))
     files += e.path().filename().string().find("tolvary_test_save") != std::string::npos;
   EXPECT_EQ(files, 1);
+}
+
+// Without a companion the Hud's picker shows; the adoption opens the hub over the egg.
+TEST(InterimGameTest, PickerFirstThenTheHub) {
+  const std::filesystem::path dir =
+      std::filesystem::path(TOLVARY_TEST_OUTPUT) / "interim_game_inproc";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string kept = user_data_dir();
+  set_user_data_dir(dir.string());
+  PetHome::reset_hatched();
+  {
+    Harness h;
+    auto* game = static_cast<InterimGame*>(h.root()->add_child(
+        std::make_unique<InterimGame>(std::vector<std::string>{"--test-mode", "--pick-starter"})));
+    h.step_frames(2);
+    ASSERT_NE(game->home(), nullptr);
+    EXPECT_TRUE(h.is_visible("StarterPicker"));
+    EXPECT_FALSE(h.is_visible("PetHome"));
+    ASSERT_TRUE(game->game()->adopt("mochi"));
+    h.step_frames(2);
+    EXPECT_FALSE(h.is_visible("StarterPicker"));
+    EXPECT_TRUE(h.is_visible("PetHome"));
+    ASSERT_EQ(game->home()->pets.size(), 1u);
+    EXPECT_EQ(game->home()->pets[0]->mode, "egg");
+    // Care from the hub reaches the game state.
+    const double before = game->game()->companion->need(Need::HUNGER);
+    game->home()->give_care(*game->home()->pets[0], "feed");
+    EXPECT_GT(game->game()->companion->need(Need::HUNGER), before);
+  }
+  PetHome::reset_hatched();
+  set_user_data_dir(kept);
 }
 
 }  // namespace

@@ -55,6 +55,12 @@ struct HomeFixture : ::testing::Test {
     h.step_frames(2);
   }
   HomePet* pet(size_t i = 0) { return home->pets.at(i); }
+  // Keeps the creature where it stands (its next decision far away).
+  HomePet* still(HomePet* p) {
+    p->mode = "idle";
+    p->timer = 1e6;
+    return p;
+  }
   Vec2 body(const HomePet* p) { return home->to_screen(p->pos - Vec2{0, 11}); }
   // A stroke of `room_px` room px across the creature, in small steps, without lifting.
   void stroke(HomePet* p, double room_px) {
@@ -160,7 +166,7 @@ TEST_F(HomeFixture, TrayPagesOfDecor) {
 
 TEST_F(HomeFixture, StrokesAddUpAndCareHasACooldown) {
   open();
-  HomePet* p = pet();
+  HomePet* p = still(pet());
   home->ball.p = {300, 200};  // out of the way
   stroke(p, 80);
   EXPECT_EQ(count("soothe"), 0);
@@ -180,7 +186,7 @@ TEST_F(HomeFixture, StrokesAddUpAndCareHasACooldown) {
 
 TEST_F(HomeFixture, PressOrder) {
   open();
-  HomePet* p = pet();
+  HomePet* p = still(pet());
   // The ball lying on the creature is picked up, not the creature.
   home->ball.p = p->pos;
   home->ball.h = 0;
@@ -205,6 +211,7 @@ TEST_F(HomeFixture, PressOrder) {
 
 TEST_F(HomeFixture, FoodDropsOnTheFloorOrVanishes) {
   open();
+  for (HomePet* p : home->pets) still(p);
   home->show_zone(1);
   h.step_frames(120);  // the camera reaches the garden
   const Rect2 garden = home->floors()[1];
@@ -226,9 +233,9 @@ TEST_F(HomeFixture, FoodDropsOnTheFloorOrVanishes) {
 
 TEST_F(HomeFixture, TrickGestures) {
   open();
-  HomePet* p = pet();
+  HomePet* p = still(pet());
   home->ball.p = {300, 200};
-  const Vec2 c = body(p);
+  Vec2 c = body(p);
   // A slow circle around the creature (2.4 s) still gives "tourne".
   home->press(c + Vec2{30, 0});
   for (int i = 1; i <= 24; ++i) {
@@ -242,8 +249,9 @@ TEST_F(HomeFixture, TrickGestures) {
 
   // A slow upward flick (over 700 ms): no trick and, having moved, no selection.
   h.step_frames(120);
-  p->mode = "idle";
-  p->timer = 100;
+  still(p);
+  h.step_frames(1);
+  c = body(p);
   home->press(c);
   for (int i = 1; i <= 10; ++i) {
     home->move(c - Vec2{0, 10.0 * i});
@@ -264,7 +272,7 @@ TEST_F(HomeFixture, TrickGestures) {
 
 TEST_F(HomeFixture, TapSelectsAndTheCardShowsNeeds) {
   open();
-  HomePet* p = pet();
+  HomePet* p = still(pet());
   home->ball.p = {300, 200};
   h.tap_at(body(p));
   EXPECT_EQ(home->selected, p);
@@ -605,6 +613,7 @@ TEST_F(HomeFixture, GardenByNight) {
 
 TEST_F(HomeFixture, SwipeAndSideTapChangeZone) {
   open();
+  for (HomePet* p : home->pets) still(p);
   home->ball.p = {300, 200};
   const Vec2 mid = home->zone_rect().center() + Vec2{0, 100};
   h.drag(mid, mid - Vec2{200, 0}, 0.2, 6);
