@@ -1,5 +1,11 @@
 #include "client/ui/hud_screens.h"
 
+#include "client/ui/account_screen.h"
+#include "client/ui/breeding_screen.h"
+#include "client/ui/creature_list.h"
+#include "client/ui/creature_sheet.h"
+#include "client/ui/zone_dialog.h"
+
 #include "client/home/pet_home.h"
 #include "client/minigame/minigame_panel.h"
 #include "client/ui/bag_screen.h"
@@ -61,14 +67,14 @@ HudScreens placeholder_hud_screens() {
   s.minigame_panel = placeholder("MinigamePanel", "Mini-jeux", 620);
   s.care_room = placeholder("CareRoom", "Salle de soins", 620);
   s.pet_home = placeholder("PetHome", "Maison", 620, true);
-  s.collection = placeholder("Collection", "Collection", 620);
-  s.creature_list = placeholder("CreatureList", "Mes créatures", 1180);
-  s.zone_dialog = placeholder("ZoneDialog", "Zones", 980);
-  s.breeding_panel = placeholder("BreedingPanel", "Reproduction", 680);
-  s.sheet = placeholder("CreatureSheet", "Fiche", 1000);
+  s.collection = [] { return std::make_unique<CollectionScreen>(); };
+  s.creature_list = [] { return std::make_unique<CreatureList>(); };
+  s.zone_dialog = [] { return std::make_unique<ZoneDialog>(); };
+  s.breeding_panel = [] { return std::make_unique<BreedingScreen>(); };
+  s.sheet = [] { return std::make_unique<CreatureSheet>(); };
   s.bag = placeholder("BagScreen", "Sac", 520);
   s.garden = placeholder("GardenScreen", "Potager", 760);
-  s.account = placeholder("AccountScreen", "Compte", 580);
+  s.account = [] { return std::make_unique<AccountScreen>(); };
   return s;
 }
 
