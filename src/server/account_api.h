@@ -15,7 +15,6 @@ namespace tolvary {
 // Every call of the game server to the account service gives up after this long.
 constexpr int64_t SERVER_API_TIMEOUT_MS = 10000;
 
-
 class AccountApi {
  public:
   virtual ~AccountApi() = default;

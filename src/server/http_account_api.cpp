@@ -1,5 +1,6 @@
 #include "server/http_account_api.h"
 
+#include "net/http_api.h"
 #include "net/http_auth.h"
 
 namespace tolvary {
@@ -20,13 +21,7 @@ Task<ApiReply> HttpAccountApi::request(std::string method, std::string path, std
   if (body.is_object() && !body.empty()) req.body = compact_text(body);
   req.timeout_ms = SERVER_API_TIMEOUT_MS;
   const HttpAnswer answer = co_await http_.fetch(std::move(req));
-  ApiReply reply;
-  if (!answer.answered()) co_return reply;
-  reply.status = answer.status;
-  if (auto parsed = parse_json(answer.body); parsed && parsed->is_object()) {
-    reply.data = std::move(*parsed);
-  }
-  co_return reply;
+  co_return api_reply_of(answer);
 }
 
 }  // namespace tolvary
