@@ -69,8 +69,6 @@ void BagScreen::refresh_bag() {
     row->add_theme_constant_override("separation", 12);
     hud_->_label(row, eco.name_of(id), 22, Hud::TEXT, "Item_" + id + "_name")->custom_minimum_size = {160, 0};
     hud_->_label(row, strf("× %lld", static_cast<long long>(n)), 22, GOLD, "Item_" + id + "_count");
-    // The economy table carries no description yet: the column stays empty then.
-    hud_->_label(row, "", 16, SOFT, "Item_" + id + "_desc")->size_flags_vertical = SHRINK_CENTER;
   }
 
   const bool in_refuge = hud_->location == "refuge";

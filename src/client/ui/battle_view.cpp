@@ -220,8 +220,10 @@ void BattleView::open_battle(const BattleEngine& engine) {
   std::string info;
   if (engine.rules >= 2) {
     info = "  (" + join(engine.enemy().types, " / ");
-    const Weaknesses w = BattleEngine::weaknesses(*engine.balance, engine.enemy().species);
-    if (!w.weak.empty()) info += "  · craint : " + join(w.weak, ", ");
+    if (engine.balance) {
+      const Weaknesses w = BattleEngine::weaknesses(*engine.balance, engine.enemy().species);
+      if (!w.weak.empty()) info += "  · craint : " + join(w.weak, ", ");
+    }
     info += ")";
   }
   const std::string first =
