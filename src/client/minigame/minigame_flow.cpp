@@ -25,6 +25,9 @@ MinigameFlow::MinigameFlow(MinigamePanel& panel, GameState& state)
       alive_, [this](const std::string& g, const std::string& u, bool duo) { on_start(g, u, duo); });
   panel.played.connect_tracked(alive_, [this](int score) { on_played(score); });
   panel.closed.connect_tracked(alive_, [this] { on_closed(); });
+  panel.live_score.connect_tracked(alive_, [this](int score) {
+    if (duo_ && send_score) send_score(score);
+  });
 }
 
 uint32_t MinigameFlow::fresh_seed() { return std::max<uint32_t>(1, random_u32() & 0x7FFFFFFFu); }
@@ -51,7 +54,18 @@ void MinigameFlow::on_start(const std::string& game, const std::string& uuid, bo
   game_ = game;
   uuid_ = uuid;
   seed_ = fresh_seed();
+  duo_ = false;
   panel_.begin(game, uuid, seed_, 3.0);
+}
+
+void MinigameFlow::begin_duo(const std::string& game, const std::string& uuid, uint32_t seed,
+                             double countdown, const std::string& partner) {
+  game_ = game;
+  uuid_ = uuid;
+  seed_ = seed;
+  inviting_ = false;
+  duo_ = true;
+  panel_.begin(game, uuid, seed, countdown, partner);
 }
 
 Task<void> MinigameFlow::start_online(std::string game, std::string uuid) {
@@ -69,6 +83,7 @@ Task<void> MinigameFlow::start_online(std::string game, std::string uuid) {
   game_ = game;
   uuid_ = uuid;
   seed_ = static_cast<uint32_t>(r.int_at("seed", 1));
+  duo_ = false;
   panel_.begin(game, uuid, seed_, 3.0);
 }
 
@@ -90,6 +105,7 @@ Task<void> MinigameFlow::invite_online(std::string game, std::string uuid, std::
 }
 
 void MinigameFlow::on_played(int score) {
+  duo_ = false;  // the round is over; the result and comparison follow
   if (online()) {
     start(finish_online(score));
     return;
@@ -106,8 +122,9 @@ Task<void> MinigameFlow::finish_online(int score) {
 }
 
 void MinigameFlow::on_closed() {
-  if (inviting_ && online()) online()->send_act("minigame_decline");
+  if ((inviting_ || duo_) && online()) online()->send_act("minigame_decline");
   inviting_ = false;
+  duo_ = false;
 }
 
 }  // namespace tolvary

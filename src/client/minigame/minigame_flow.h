@@ -28,6 +28,12 @@ class MinigameFlow : public Node {
   std::function<ActSender*()> sender;
   // The account id of the nearby player whose name the panel shows ("" when none).
   std::function<std::string()> partner_id;
+  // Sends a duo round's live score ("mg_score").
+  std::function<void(int)> send_score;
+
+  // The server's "start" of a duo round: the round with the player's creature and partner.
+  void begin_duo(const std::string& game, const std::string& uuid, uint32_t seed,
+                 double countdown, const std::string& partner);
 
   // The round under way (the seed is the one `finish_minigame` recomputes from).
   const std::string& round_game() const { return game_; }
@@ -51,6 +57,7 @@ class MinigameFlow : public Node {
   std::string game_, uuid_;
   uint32_t seed_ = 0;
   bool inviting_ = false;
+  bool duo_ = false;  // a duo round is under way
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -6,6 +6,7 @@
 #include "base/strings.h"
 #include "client/minigame/minigame_flow.h"
 #include "client/minigame/minigame_view.h"
+#include "client/ui/trade_panel.h"
 #include "client/ui/ui_skin.h"
 #include "engine/canvas.h"
 #include "engine/option_button.h"
@@ -47,14 +48,7 @@ Button* sized(Button* b, Vec2 size, int font = 0) {
 }  // namespace
 
 std::string MinigamePanel::items_text(const ItemCounts& items, const EconomyBalance& economy) {
-  std::string out;
-  for (const auto& [id, count] : items) {
-    auto it = economy.items.find(id);
-    if (!out.empty()) out += ", ";
-    out += strf("%lld × %s", static_cast<long long>(count),
-                it != economy.items.end() ? it->second.name.c_str() : id.c_str());
-  }
-  return out;
+  return TradePanel::items_text(WireItems(items.begin(), items.end()), economy);
 }
 
 const EconomyBalance& MinigamePanel::economy() const {

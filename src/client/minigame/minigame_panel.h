@@ -56,7 +56,7 @@ class MinigamePanel : public ChildScreen {
   // What answers the panel's signals (made by `setup` when the Hud has a game).
   MinigameFlow* flow() const;
 
-  // "%d × %s" per item with the economy table's name (the id when it lacks one), ", "-joined.
+  // The reward line, as the trade screen writes items.
   static std::string items_text(const ItemCounts& items, const EconomyBalance& economy);
 
   void process(double dt) override;

@@ -1,14 +1,17 @@
 // The minigame panel driven through its named controls: the menu's picker and duo button,
 // the countdown, results and comparisons, closing mid-round, "Rejouer", and whole solo
-// rounds played offline on a game state through the flow.
+// rounds played offline on a game state through the flow; online and duo rounds through a
+// scripted act sender.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
+#include "base/strings.h"
 #include "client/minigame/minigame_flow.h"
 #include "client/minigame/minigame_panel.h"
 #include "client/minigame/minigame_view.h"
-#include "base/strings.h"
+#include "client/online/act_sender.h"
 #include "play_game.h"
 
 namespace tolvary {
@@ -239,6 +242,98 @@ TEST(MinigamePanelTest, StartRefusalsBecomeToasts) {
   EXPECT_EQ(f.hud->toast_label()->text(), "Approche-toi d'un autre gardien pour jouer ensemble.");
   EXPECT_FALSE(f.view().running);
   EXPECT_TRUE(f.h.is_visible("Minigame_menu"));
+}
+
+}  // namespace
+}  // namespace tolvary
+
+namespace tolvary {
+namespace {
+
+// Answers every act at once with the reply given for its kind; records what went out.
+struct ScriptedSender : ActSender {
+  std::map<std::string, ActResult> replies;
+  std::vector<std::pair<std::string, Json>> sent;
+  Task<ActResult> act(std::string kind, Json args) override {
+    sent.emplace_back(kind, args);
+    auto it = replies.find(kind);
+    co_return it != replies.end() ? it->second : ActResult::refusal("Hors ligne.");
+  }
+  std::string send_act(std::string kind, Json args) override {
+    sent.emplace_back(kind, args);
+    return kind + "-0000000000000000";
+  }
+};
+
+TEST(MinigamePanelTest, OnlineSoloTakesTheServersSeedAndResult) {
+  PanelFixture f;
+  ScriptedSender s;
+  s.replies["minigame_start"] = ActResult::success("", Json{{"seed", 77}});
+  s.replies["minigame_finish"] = ActResult::success(
+      "", Json{{"score", 3}, {"max", 30}, {"mult", 0.7}, {"record", false}, {"reward", Json::object()}});
+  f.panel->flow()->sender = [&] { return &s; };
+  f.panel->open("bulles");
+  f.h.step_frames(2);
+  const std::string uuid = f.lead()->creature_uuid;
+  ASSERT_TRUE(f.h.tap("Minigame_solo")) << f.h.last_error();
+  f.h.step_frames(1);
+  ASSERT_EQ(s.sent.size(), 1u);
+  EXPECT_EQ(s.sent[0].first, "minigame_start");
+  EXPECT_EQ(s.sent[0].second, (Json{{"game", "bulles"}, {"target", uuid}}));
+  EXPECT_EQ(f.view().seed_value, 77u);
+  f.view().start();
+  f.view().score = 3;
+  f.view().time = 29.99;
+  f.h.step_frames(2);
+  ASSERT_EQ(s.sent.size(), 2u);
+  EXPECT_EQ(s.sent[1], std::make_pair(std::string("minigame_finish"), Json{{"score", 3}}));
+  EXPECT_EQ(f.h.text("Minigame_result"), "Score : 3 / 30\nSoin ×0.7");
+  EXPECT_EQ(f.game().minigame_best("bulles"), 0);  // the server's state, not the local one
+  // A refused start is a toast and no round.
+  s.replies["minigame_start"] = ActResult::refusal("Partie en cours.");
+  f.panel->open();
+  ASSERT_TRUE(f.h.tap("Minigame_solo")) << f.h.last_error();
+  f.h.step_frames(1);
+  EXPECT_EQ(f.hud->toast_label()->text(), "Partie en cours.");
+  EXPECT_TRUE(f.h.is_visible("Minigame_menu"));
+}
+
+TEST(MinigamePanelTest, DuoInvitesWaitsRelaysScoresAndDeclinesOnClose) {
+  PanelFixture f;
+  ScriptedSender s;
+  s.replies["minigame_invite"] = ActResult::success();
+  std::vector<int> relayed;
+  MinigameFlow& flow = *f.panel->flow();
+  flow.sender = [&] { return &s; };
+  flow.partner_id = [] { return std::string("acc-2"); };
+  flow.send_score = [&](int v) { relayed.push_back(v); };
+  f.panel->open("souffle", std::string("Alice"));
+  f.h.step_frames(2);
+  ASSERT_TRUE(f.h.tap("Minigame_duo")) << f.h.last_error();
+  f.h.step_frames(1);
+  ASSERT_EQ(s.sent.size(), 1u);
+  EXPECT_EQ(s.sent[0].first, "minigame_invite");
+  EXPECT_EQ(s.sent[0].second, (Json{{"to", "acc-2"}, {"game", "souffle"}, {"target", f.lead()->creature_uuid}}));
+  EXPECT_TRUE(f.h.is_visible("Minigame_waiting"));
+  EXPECT_EQ(f.h.text("Minigame_wait_text"), "Invitation envoyée à Alice…");
+  ASSERT_TRUE(f.h.tap("Minigame_cancel")) << f.h.last_error();
+  ASSERT_EQ(s.sent.size(), 2u);
+  EXPECT_EQ(s.sent[1].first, "minigame_decline");
+
+  // The server's start: a duo round whose points go out live.
+  flow.begin_duo("souffle", f.lead()->creature_uuid, 5, 0.0, "Alice");
+  EXPECT_EQ(f.h.text("Minigame_partner"), "Alice : 0");
+  const Json& e = f.view().events[0];
+  while (f.view().time + 1.0 / 60 < e["t"].get<double>()) f.h.step_frames(1);
+  const Rect2 r = f.view().global_rect();
+  f.h.tap_at({r.position.x + e["pos"][0].get<double>() * r.size.x,
+              r.position.y + e["pos"][1].get<double>() * r.size.y});
+  EXPECT_EQ(relayed, std::vector<int>{2});
+  f.panel->close_panel();
+  ASSERT_EQ(s.sent.size(), 3u);
+  EXPECT_EQ(s.sent[2].first, "minigame_decline");
+  f.panel->close_panel();  // nothing under way any more
+  EXPECT_EQ(s.sent.size(), 3u);
 }
 
 }  // namespace
