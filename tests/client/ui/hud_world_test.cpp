@@ -228,3 +228,29 @@ TEST(HudWorldTest, TheGameHudHoldsEveryScreenInDrawOrder) {
 
 }  // namespace
 }  // namespace tolvary
+
+namespace tolvary {
+namespace {
+
+TEST(HudWorldTest, StageToastsCreditsAndResultMessages) {
+  WorldHud w(true);
+  const std::string nick = w.game->companion->nickname;
+  w.game->companion_stage_changed.emit(Stage::EGG, Stage::BABY);
+  EXPECT_EQ(w.h.text("Toast"), "L'œuf a éclos !");
+  w.game->companion_stage_changed.emit(Stage::BABY, Stage::JUVENILE);
+  EXPECT_EQ(w.h.text("Toast"), nick + " devient juvénile !");
+  w.game->action_result.emit("feed", false, "Un instant…");
+  EXPECT_EQ(w.h.text("Toast"), "Un instant…");
+  w.game->action_result.emit("feed", true, "");
+  EXPECT_EQ(w.h.text("Toast"), "Un instant…");  // an empty message shows nothing new
+  w.hud->set_header_expanded(true);
+  ASSERT_TRUE(w.h.tap("CreditsButton")) << w.h.last_error();
+  EXPECT_EQ(w.h.text("Dialogue_speaker"), "Crédits");
+  EXPECT_NE(w.h.text("Dialogue_text").find("GNU Unifont"), std::string::npos);
+  // The sound button does nothing without a sound service.
+  ASSERT_TRUE(w.h.tap("SoundButton")) << w.h.last_error();
+  EXPECT_EQ(w.h.text("SoundButton"), "Son");
+}
+
+}  // namespace
+}  // namespace tolvary
