@@ -9,6 +9,7 @@
 #include "client/core/interim_game.h"
 #include "client/core/updater.h"
 #include "client/launch/launch_screen.h"
+#include "client/world/world_preview.h"
 #include "engine/display.h"
 #include "engine/main_loop.h"
 #include "engine/scene_tree.h"
@@ -68,9 +69,14 @@ int main(int argc, char** argv) {
     SceneTree tree;
     Updater* service = updater.get();
     tree.root()->add_child(std::move(updater));
-    // The game as it stands behind "Jouer": the hub over the game state.
+    // The game as it stands behind "Jouer": the hub over the game state; in test mode a
+    // start place without "--home" shows that place's world view instead.
     tree.root()->add_child(std::make_unique<LaunchScreen>(
         args, service, [args]() -> std::unique_ptr<Node> {
+          if (args.has("--test-mode") && !args.value("--start-location=").empty() &&
+              !args.has("--home")) {
+            return std::make_unique<WorldPreview>(args.args());
+          }
           return std::make_unique<InterimGame>(args.args());
         }));
     failure = run_main_loop(tree, *display, loop);

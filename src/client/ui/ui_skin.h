@@ -33,6 +33,8 @@ class UiSkin {
   // "NormalFont.ttf" drawn without antialiasing or hinting, the platform's font for glyphs
   // it lacks, and 6 px more on every space.
   static const Font& font();
+  // The font's pixel grid: text drawn at this size (or a whole multiple) has clean glyphs.
+  static constexpr int FONT_DESIGN_SIZE = 16;
   static StyleBoxRef panel_box(Color tint = Color::white());
   static StyleBoxRef dialog_box();
   static StyleBoxRef field_box();

@@ -227,7 +227,7 @@ Gate* WorldArea::add_gate(const std::string& destination, const std::string& lab
   if (auto* label = dynamic_cast<Label*>(gate->child_named("Label"))) {
     const Rect2 b = bounds();
     const double left = gate->position.x + label->position.x;
-    const double right = left + label->size.x;
+    const double right = left + label->size.x * label->scale.x;
     if (right > b.end().x) label->position.x -= right - b.end().x;
     if (left < b.position.x) label->position.x += b.position.x - left;
   }

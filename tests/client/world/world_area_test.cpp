@@ -142,7 +142,8 @@ TEST(WorldAreaTest, GateLabelsOnTheMapEdgeStayInside) {
   auto* label = dynamic_cast<Label*>(gate->child_named("Label"));
   ASSERT_NE(label, nullptr);
   // The gate stands at x 22.5 tiles of a 46-tile map: the box ends on the right edge.
-  EXPECT_EQ(gate->position.x + label->position.x + label->size.x, pond->bounds().end().x);
+  EXPECT_DOUBLE_EQ(gate->position.x + label->position.x + label->size.x * label->scale.x,
+                   pond->bounds().end().x);
   EXPECT_EQ(label->position.y, -gate->size_px.y / 2 - 46);
 }
 
