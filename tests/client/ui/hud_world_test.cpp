@@ -2,6 +2,8 @@
 // interact button and keys, the observation gauge, the header card and the needs panel.
 #include <gtest/gtest.h>
 
+#include "base/switches.h"
+#include "client/core/updater.h"
 #include "client/ui/hud.h"
 #include "client/ui/hud_screens.h"
 #include "engine/harness.h"
@@ -250,6 +252,19 @@ TEST(HudWorldTest, StageToastsCreditsAndResultMessages) {
   // The sound button does nothing without a sound service.
   ASSERT_TRUE(w.h.tap("SoundButton")) << w.h.last_error();
   EXPECT_EQ(w.h.text("SoundButton"), "Son");
+}
+
+TEST(HudWorldTest, UpdaterNewsBecomeToasts) {
+  WorldHud w(true);
+  UpdaterSettings settings;
+  settings.base_version = "1.0.0";
+  settings.folder = (w.dir / "updates").string();
+  Updater updater(Switches({"--no-update"}), settings);
+  w.hud->connect_updater(updater);
+  updater.update_ready.emit("1.2.0");
+  EXPECT_EQ(w.h.text("Toast"), "Mise à jour 1.2.0 prête : relance le jeu pour l'appliquer.");
+  updater.reinstall_required.emit("2.0.0", "https://tolvary.fr/");
+  EXPECT_EQ(w.h.text("Toast"), "Version 2.0.0 disponible : réinstalle le jeu depuis le site.");
 }
 
 }  // namespace
