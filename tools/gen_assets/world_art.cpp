@@ -858,9 +858,9 @@ void fill_free_cells(Image& img, const Json& sheet) {
       for (const Rect& u : used)
         if (x < u.x + u.w && u.x < x + 16 && y < u.y + u.h && u.y < y + 16) free = false;
       if (!free) continue;
-      const Json& spec = pieces[static_cast<size_t>(col) % pieces.size()];
-      const auto it = painters().find(read_text(spec, "draw"));
-      if (it != painters().end()) it->second(img, {x, y, 16, 16}, spec);
+      const Json& piece = pieces[static_cast<size_t>(col) % pieces.size()];
+      const auto it = painters().find(read_text(piece, "draw"));
+      if (it != painters().end()) it->second(img, {x, y, 16, 16}, piece);
     }
   }
 }
