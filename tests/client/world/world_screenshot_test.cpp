@@ -47,7 +47,7 @@ Shot take(const std::string& place, double moment, const std::string& file,
   scene->camera_rig->zoom = {fit, fit};
   h.step_frames(90);
   Shot s;
-  EXPECT_EQ(h.screenshot(file), "");
+  EXPECT_EQ(h.screenshot(std::string(TOLVARY_TEST_OUTPUT) + "/" + file), "");
   h.display()->render(h.tree());
   s.image = h.display()->screenshot();
   double sum = 0;
