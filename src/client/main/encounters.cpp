@@ -10,6 +10,8 @@ void Encounters::connect() {}
 
 void Encounters::pvp_updated(const Json&) {}
 
+bool Encounters::start_duel(const std::string&) { return false; }
+
 bool Encounters::combat_music() const { return false; }
 
 }  // namespace tolvary

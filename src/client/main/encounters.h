@@ -17,6 +17,8 @@ class Encounters {
   void connect();
   // A player-duel message of the game server.
   void pvp_updated(const Json& info);
+  // A trainer duel from the villager's dialogue; false when it cannot start.
+  bool start_duel(const std::string& trainer_id);
   // True while a battle plays its own music.
   bool combat_music() const;
 
