@@ -37,6 +37,20 @@ struct LastBattle {
   int64_t ms = 0;
 };
 
+// The minigame a player plays: which game, which creature, the seed, when play starts (after a
+// duo's countdown) and whether it is a duo.
+struct RunningMinigame {
+  std::string game;
+  std::string target;
+  uint32_t seed = 0;
+  int64_t start_ms = 0;
+  bool duo = false;
+};
+
+// Rooms of two players, shared by both records (server_rooms.h).
+struct DuoRoom;
+struct PvpRoom;
+
 struct PeerRecord {
   int64_t id = 0;
   std::shared_ptr<WsPeer> ws;
@@ -66,11 +80,11 @@ struct PeerRecord {
 
   Encounter enc;
   std::optional<LastBattle> last_battle;
-  // Rooms: an empty object when none.
+  // Rooms: an empty object (or none) when none.
   Json trade = Json::object();
-  Json mg = Json::object();
-  Json mg_room = Json::object();
-  Json pvp = Json::object();
+  std::optional<RunningMinigame> mg;
+  std::shared_ptr<DuoRoom> mg_room;
+  std::shared_ptr<PvpRoom> pvp;
 
   FrameGate msgs;
   int64_t close_at = 0;  // a pending close (0 = none)

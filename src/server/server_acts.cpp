@@ -246,7 +246,7 @@ ServerActs::Handler ServerActs::find(std::string_view kind) {
   for (const auto& h : HANDLERS) {
     if (h.kind == kind) return h.handler;
   }
-  return nullptr;
+  return find_room_act(kind);
 }
 
 // --- the envelope ----------------------------------------------------------------------------

@@ -114,15 +114,6 @@ void react(Node2D* node, const std::string& action) {
   }
 }
 
-std::string reward_text(const EconomyBalance& economy, const Json& reward) {
-  std::string out;
-  for (const auto& [id, count] : reward.items()) {
-    if (!out.empty()) out += ", ";
-    out += strf("%lld %s", static_cast<long long>(to_int(count, 0)), economy.name_of(id).c_str());
-  }
-  return out;
-}
-
 // Act arguments are built outside the coroutines' co_await expressions: g++ 12 cannot keep
 // braced initialiser lists alive across a suspension.
 template <class T>
@@ -675,7 +666,7 @@ void Encounters::end_trainer_duel(const std::string& outcome) {
   if (!record || !scene_.hud) return;
   std::string text = outcome == "victory" ? record->win : record->lose;
   if (reward.is_object() && !reward.empty()) {
-    text += "\nRécompense : " + reward_text(game.economy(), reward);
+    text += "\nRécompense : " + scene_.refuge_life().reward_text(reward);
   }
   scene_.hud->show_dialogue(record->name, text);
 }

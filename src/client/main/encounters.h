@@ -73,11 +73,12 @@ class Encounters {
   // One turn; the turn's event lines ([] without a battle, when over, or in a player duel,
   // whose turns come from the server).
   std::vector<std::string> battle_do(const std::string& action);
-  bool start_duel(const std::string& trainer_id);
   // Challenges another player (the meeting dialogue).
   void challenge(int64_t player_id);
   // A "pvp" message of the game server.
   void pvp_updated(const Json& info);
+  // A trainer duel from the villager's dialogue; false when it cannot start.
+  bool start_duel(const std::string& trainer_id);
   // True while a battle plays its own music.
   bool combat_music() const;
 
