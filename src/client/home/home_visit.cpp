@@ -28,6 +28,11 @@ bool RelayBudget::take(double now, int limit) {
   return true;
 }
 
+void RelayBudget::note(double now) {
+  forget_before(now);
+  sent_.push_back(now);
+}
+
 int RelayBudget::used(double now) {
   forget_before(now);
   return static_cast<int>(sent_.size());

@@ -613,6 +613,7 @@ ActResult PetHome::home_action_local(GameState& g, const std::string& kind, cons
 void PetHome::home_action(const std::string& kind, Json args,
                           std::function<void(const ActResult&)> then) {
   if (actions) {
+    if (visit_on()) relay_budget_.note(ticks);  // online, an act is one more frame
     start(route_task(kind, std::move(args), std::move(then)));
     return;
   }
@@ -654,6 +655,7 @@ void PetHome::give_care(HomePet& pet, const std::string& action) {
   auto it = pet.last_care.find(action);
   if (it != pet.last_care.end() && ticks - it->second < CARE_COOLDOWN) return;
   pet.last_care[action] = ticks;
+  if (visit_on()) relay_budget_.note(ticks);  // the care leaves as a frame of its own
   care.emit(pet.state->creature_uuid, action);
   refresh_card();
 }

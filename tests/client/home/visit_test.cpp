@@ -9,6 +9,7 @@
 #include "client/home/pet_home.h"
 #include "client/ui/hud.h"
 #include "engine/harness.h"
+#include "net/protocol/frame_gate.h"
 #include "rules/core/game_state.h"
 
 namespace tolvary {
@@ -32,6 +33,7 @@ struct Side {
   std::vector<Sent> sent;
   std::vector<std::pair<std::string, std::string>> cares;
   std::vector<std::pair<std::string, Json>> acts;  // what `actions` was asked
+  std::vector<double> other_frames;                 // tick times of the acts and cares
 
   int count(const std::string& type) const {
     return static_cast<int>(std::count_if(sent.begin(), sent.end(),
@@ -78,6 +80,7 @@ struct VisitFixture : ::testing::Test {
     Side* self = &s;
     s.home->care.connect([self](const std::string& uuid, const std::string& action) {
       self->cares.emplace_back(uuid, action);
+      self->other_frames.push_back(self->home->ticks);
     });
     s.home->can_visit = [this] { return online; };
     s.home->send_visit = [this, self](const std::string& type, const Json& data) {
@@ -89,6 +92,7 @@ struct VisitFixture : ::testing::Test {
     };
     s.home->actions = [self](std::string kind, Json args) {
       self->acts.emplace_back(kind, args);
+      self->other_frames.push_back(self->home->ticks);
       return answer(PetHome::home_action_local(*self->game, kind, args));
     };
     s.home->open();
@@ -419,12 +423,14 @@ TEST_F(VisitFixture, VisitListAndRequest) {
 }
 
 // The server closes a connection past 20 frames in any second; a host dragging its finger
-// and tapping stays within the relay budget, and its finger's last state still arrives.
+// and tapping while the guest strokes and teaches its creatures stays within the budget, and
+// its finger's last state still arrives.
 TEST_F(VisitFixture, RelayBudgetHoldsWhileTheHostDragsAndTaps) {
   start();
   PetHome* home = host.home;
   for (HomePet* p : home->pets) still(p);
   host.sent.clear();
+  host.other_frames.clear();
   const Vec2 a = home->to_screen({60, 100});
   home->press(a);
   for (int f = 0; f < 300; ++f) {
@@ -434,18 +440,37 @@ TEST_F(VisitFixture, RelayBudgetHoldsWhileTheHostDragsAndTaps) {
       home->release(a);
       home->press(a);
     }
+    // The guest's tricks (four a second) and strokes (one a second), each a frame of the
+    // host's own: a trick practice or a care.
+    const std::string& uuid = home->pets[f / 15 % home->pets.size()]->state->creature_uuid;
+    if (f % 15 == 0)
+      home->on_visit_message(Json{{"t", "visit_gesture"}, {"kind", "trick"}, {"uuid", uuid}, {"trick", "saut"}});
+    if (f % 60 == 30)
+      home->on_visit_message(Json{{"t", "visit_gesture"}, {"kind", "soothe"}, {"uuid", uuid}});
     h.step_frames(1);
   }
   home->release(a + Vec2{5, 0});
   h.step_frames(60);
   ASSERT_FALSE(host.sent.empty());
-  int worst = 0;
-  for (size_t i = 0; i < host.sent.size(); ++i) {
-    int n = 0;
-    for (size_t j = i; j < host.sent.size() && host.sent[j].at < host.sent[i].at + 1.0; ++j) ++n;
-    worst = std::max(worst, n);
-  }
-  EXPECT_LE(worst, RelayBudget::FRAMES);
+  EXPECT_GE(host.other_frames.size(), 20u);
+  // The relays alone never take more than their budget in any second…
+  auto worst_second = [](std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    size_t worst = 0;
+    for (auto it = times.begin(); it != times.end(); ++it)
+      worst = std::max(worst, static_cast<size_t>(std::lower_bound(it, times.end(), *it + 1.0) - it));
+    return worst;
+  };
+  std::vector<double> relays;
+  for (const Sent& s : host.sent) relays.push_back(s.at);
+  EXPECT_LE(worst_second(relays), static_cast<size_t>(RelayBudget::FRAMES));
+  // …and with the acts and cares the server's own gate lets every frame through.
+  std::vector<double> frames = relays;
+  frames.insert(frames.end(), host.other_frames.begin(), host.other_frames.end());
+  std::sort(frames.begin(), frames.end());
+  FrameGate gate;
+  for (double at : frames)
+    ASSERT_EQ(gate.admit(100, static_cast<int64_t>(std::llround(at * 1000))), std::nullopt) << at;
   // The host's creatures still go out at least four times a second.
   EXPECT_GE(host.count("visit_pets"), 4 * 5);
   // The lifted finger is the last paw the guest hears of.
