@@ -220,6 +220,21 @@ TEST_F(RefugeLifeTest, QuestOfferAcceptProgressAndClaimThroughTheDialogue) {
   EXPECT_EQ(toast(), "Quête indisponible.");
 }
 
+// The dialogue of a quest offer over the village, as the player sees it.
+TEST_F(RefugeLifeTest, QuestOfferDialogueShot) {
+  begin();
+  Villager* elder = villager("Ancien");
+  ASSERT_NE(elder, nullptr);
+  ASSERT_TRUE(game->accept_quest("premiers_soins"));
+  for (int i = 0; i < 3; ++i) game->quest_event("feed");
+  ASSERT_EQ(game->claim_quest("premiers_soins").size(), 1u);
+  life()._talk(elder);
+  h.step_frames(3);
+  ASSERT_TRUE(h.is_visible("Dialogue_action"));
+  EXPECT_EQ(h.screenshot((data_dir() / "quest_offer.png").string()), "");
+  EXPECT_TRUE(std::filesystem::file_size(data_dir() / "quest_offer.png") > 0);
+}
+
 TEST_F(RefugeLifeTest, AGoalWithoutCountShowsProgressOutOfOne) {
   game->tables.quest_defs = std::make_shared<const QuestBalance>(QuestBalance::from_dict(Json::parse(R"({
     "quests": {"cueillette": {"giver": "Fermiere", "title": "Cueillette", "text": "Récolte.",
@@ -549,6 +564,43 @@ TEST_F(OnlineRefugeTest, CompanionCareGoesThroughTheSessionsCareMessage) {
   ASSERT_TRUE(until([&] { return !fake.of_type("care").empty(); }));
   EXPECT_EQ(read_text(fake.of_type("care").back(), "action"), "feed");
   EXPECT_TRUE(acts.empty());
+}
+
+// A resident cared for online shows its mark after the answer, unless its node went meanwhile.
+TEST_F(OnlineRefugeTest, ResidentCareMarksOnlyANodeThatStillExists) {
+  go_online();
+  const CreaturePtr record = std::make_shared<CreatureState>();
+  record->creature_uuid = "u-resident";
+  auto resident = [&](const std::string& name) {
+    auto* w = static_cast<WildCreature*>(scene->world->add_child([&] {
+      auto node = std::make_unique<WildCreature>(name);
+      node->species = game->tables.species->by_id("mochi");
+      node->resident = true;
+      node->state = record;
+      return node;
+    }()));
+    w->add_to_group("residents");
+    return w;
+  };
+  WildCreature* kept = resident("ResidentKept");
+  h.step_frames(1);
+  hold = true;
+  life().care_from_list("u-resident", "play");
+  ASSERT_TRUE(sent("care"));
+  EXPECT_EQ(emote_of(kept->mark), "");
+  release_held();
+  EXPECT_EQ(emote_of(kept->mark), "♪");
+
+  kept->queue_free();
+  h.step_frames(1);
+  hold = true;
+  acts.clear();
+  life().care_from_list("u-resident", "clean");
+  ASSERT_TRUE(sent("care"));
+  WildCreature* late = resident("ResidentLate");
+  late->remove_from_group("residents");  // not the creature's node: never marked
+  release_held();
+  EXPECT_EQ(emote_of(late->mark), "");
 }
 
 TEST_F(OnlineRefugeTest, BreedingAnswersPendingAtOnceAndToastsTheServersEgg) {
