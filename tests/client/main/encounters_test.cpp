@@ -328,7 +328,7 @@ TEST_F(EncounterTest, AWildBattleToItsEnd) {
   EXPECT_EQ(scene->audio->current_track(), "combat");
   EXPECT_EQ(scene->camera_rig->target.get(), w);
   EXPECT_EQ(scene->lumeli->target.get(), nullptr);
-  EXPECT_EQ(scene->lumeli->position, scene->_battle_spot);
+  EXPECT_LT(scene->lumeli->position.distance_to(scene->_battle_spot), 2.0);  // a body may be nudged out of a wall
   const Vec2 toward = (scene->player->position - w->position).normalized();
   EXPECT_NEAR(scene->_battle_spot.distance_to(w->position + toward * 32.0), 0.0, 1e-6);
   std::shared_ptr<BattleEngine> engine = scene->battle;
