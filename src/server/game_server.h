@@ -126,8 +126,16 @@ class GameServer {
   ActResult run_act(PeerRecord& rec, const std::string& kind, const Json& args,
                     const std::string& op);
 
-  // Seams of trades, two-player minigames, duels and visits (server_rooms.cpp).
+  // Trades (server_trades.cpp).
+  ActResult trade_request(PeerRecord& rec, int64_t to);
+  ActResult trade_offer(PeerRecord& rec, const Json& args);
+  ActResult trade_accept(PeerRecord& rec);
+  ActResult trade_cancel(PeerRecord& rec);
   void cancel_trade(PeerRecord& rec, const std::string& message);
+  void notify_trade(const TradeRoom& room, const std::string& state, const std::string& message);
+  Task<void> commit_trade(std::shared_ptr<TradeRoom> room);
+
+  // Seams of two-player minigames, duels and visits (server_rooms.cpp).
   void leave_minigame(PeerRecord& rec, bool only_invitation);
   void leave_duel(PeerRecord& rec, const std::string& message);
   void end_visit(PeerRecord& rec, const std::string& message);
@@ -146,6 +154,8 @@ class GameServer {
   std::map<int64_t, PeerPtr> peers_;
   int64_t next_peer_id_ = 1;
   uint64_t next_auth_seq_ = 1;
+  // Room ids, shared by trades, two-player minigames and duels.
+  int64_t next_room_id_ = 1;
   std::map<std::string, PeerPtr> leaving_;
   struct AccountOps {
     std::shared_ptr<OpCache> cache;

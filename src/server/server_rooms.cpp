@@ -1,13 +1,9 @@
-// The frame's hooks for the rooms of two players: trades, two-player minigames, player duels
-// and visits. This build holds no such room yet (their acts answer "Action inconnue."), so a
+// The frame's hooks for the rooms of two players: two-player minigames, player duels and
+// visits. This build holds no such room yet (their acts answer "Action inconnue."), so a
 // player leaving or moving away has nothing to end; the rooms fill these in.
 #include "server/game_server.h"
 
 namespace tolvary {
-
-void GameServer::cancel_trade(PeerRecord& rec, const std::string&) {
-  rec.trade = Json::object();
-}
 
 void GameServer::leave_minigame(PeerRecord& rec, bool only_invitation) {
   if (!only_invitation) {
