@@ -293,8 +293,9 @@ void GameServer::handle_frame(const PeerPtr& rec, const std::string& frame) {
     handle_care(*rec, *care);
   } else if (const auto* act = std::get_if<ActMsg>(&message)) {
     handle_act(rec, *act);
+  } else {
+    room_message(*rec, message);
   }
-  // "mg_score" and the visit relays belong to the rooms of two players.
 }
 
 void GameServer::peer_closed(const PeerPtr& rec) {

@@ -24,6 +24,8 @@
 
 namespace tolvary {
 
+struct VisitRoom;
+
 constexpr uint16_t SERVER_PORT = 24820;
 constexpr const char* SERVER_BIND = "127.0.0.1";
 constexpr const char* SERVER_API_URL = "http://127.0.0.1:24810/v1";
@@ -48,6 +50,8 @@ bool is_private_place(std::string_view place);
 
 // A copy of a save document cut down for a client version (an empty version gets it whole).
 Json save_for_version(Json save, std::string_view client_version);
+// Whether a client's version is before a reference one; an empty (undeclared) version never is.
+bool version_before(std::string_view version, std::string_view reference);
 
 // Outside text made safe for one log line: control characters become \xNN.
 std::string log_escape(std::string_view text);
@@ -141,6 +145,8 @@ class GameServer {
   void end_visit(PeerRecord& rec, const std::string& message);
   void duel_timeouts();
   void visit_timeouts();
+  // "mg_score" and the visit relays.
+  void room_message(PeerRecord& rec, const ClientMessage& message);
 
   ServerSettings settings_;
   Clock& clock_;
@@ -154,8 +160,6 @@ class GameServer {
   std::map<int64_t, PeerPtr> peers_;
   int64_t next_peer_id_ = 1;
   uint64_t next_auth_seq_ = 1;
-  // Room ids, shared by trades, two-player minigames and duels.
-  int64_t next_room_id_ = 1;
   std::map<std::string, PeerPtr> leaving_;
   struct AccountOps {
     std::shared_ptr<OpCache> cache;
@@ -164,6 +168,11 @@ class GameServer {
   std::map<std::string, AccountOps> account_ops_;
   uint64_t ops_clock_ = 0;
   std::map<std::string, int64_t> stats_;
+  // One counter for the ids of every room of two players, from 1.
+  int64_t next_room_id_ = 1;
+  // Player duels and visits under way (server_rooms.h).
+  std::vector<std::shared_ptr<PvpRoom>> duels_;
+  std::vector<std::shared_ptr<VisitRoom>> visits_;
   double snapshot_acc_ = 0;
   double save_acc_ = 0;
   double stats_acc_ = 0;
@@ -171,6 +180,7 @@ class GameServer {
   Scheduler scheduler_;
 
   friend class ServerActs;
+  friend class ServerRooms;
 };
 
 }  // namespace tolvary

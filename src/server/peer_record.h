@@ -38,6 +38,20 @@ struct LastBattle {
   int64_t ms = 0;
 };
 
+// The minigame a player plays: which game, which creature, the seed, when play starts (after a
+// duo's countdown) and whether it is a duo.
+struct RunningMinigame {
+  std::string game;
+  std::string target;
+  uint32_t seed = 0;
+  int64_t start_ms = 0;
+  bool duo = false;
+};
+
+// Rooms of two players, shared by both records (server_rooms.h).
+struct DuoRoom;
+struct PvpRoom;
+
 struct PeerRecord {
   int64_t id = 0;
   std::shared_ptr<WsPeer> ws;
@@ -69,10 +83,10 @@ struct PeerRecord {
   std::optional<LastBattle> last_battle;
   // The open trade, shared with the partner's record; none when no trade is open.
   std::shared_ptr<TradeRoom> trade;
-  // Rooms: an empty object when none.
-  Json mg = Json::object();
-  Json mg_room = Json::object();
-  Json pvp = Json::object();
+  // Rooms: an empty object (or none) when none.
+  std::optional<RunningMinigame> mg;
+  std::shared_ptr<DuoRoom> mg_room;
+  std::shared_ptr<PvpRoom> pvp;
 
   FrameGate msgs;
   int64_t close_at = 0;  // a pending close (0 = none)

@@ -246,7 +246,8 @@ ServerActs::Handler ServerActs::find(std::string_view kind) {
   for (const auto& h : HANDLERS) {
     if (h.kind == kind) return h.handler;
   }
-  return trade_handler(kind);
+  if (const Handler h = trade_handler(kind)) return h;
+  return find_room_act(kind);
 }
 
 // --- the envelope ----------------------------------------------------------------------------

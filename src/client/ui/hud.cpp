@@ -151,6 +151,8 @@ void Hud::build_messages() {
   toast_->set_offset(SIDE_TOP, 70 - MARGIN);
   toast_->set_offset(SIDE_BOTTOM, 70 - MARGIN);
   toast_->set_horizontal_alignment(Label::HAlign::Center);
+  // Long notices (a quest and its giver, a level and its skills) wrap inside the view.
+  toast_->set_autowrap(true);
   toast_->set_outline(10, TOAST_OUTLINE);
   toast_->modulate.a = 0;
 

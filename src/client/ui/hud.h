@@ -39,6 +39,7 @@ class TouchJoystick;
 class TamingView;
 class BattleView;
 class Updater;
+class OnlineClient;
 struct HudScreens;
 
 class ChildScreen : public Control {
@@ -104,6 +105,13 @@ class Hud : public CanvasLayer {
   void set_focus(std::shared_ptr<CreatureState> creature);
   void set_location(const std::string& place);
   void set_trade_target(const std::string&) {}
+  // Forwarded to the screens (nothing when the screen is missing).
+  void open_garden();
+  std::string garden_label() const;
+  void open_sheet(std::shared_ptr<CreatureState> creature);
+  void open_refuge(bool computer = false);
+  void open_zone(int slot);
+  void set_online(OnlineClient* client);
   void toggle_bag();
   void toggle_account();
   void toggle_collection();
