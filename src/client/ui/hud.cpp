@@ -347,18 +347,7 @@ std::string Hud::_duration(double seconds) {
 }
 
 std::string Hud::traits_text(const Genome& genome) {
-  if (!Genetics::is_valid(genome)) return "";
-  const Phenotype p = Genetics::phenotype(genome);
-  auto part = [&](const char* fmt, const char* locus) {
-    const Json v = p.contains(locus) ? p[locus] : Json();
-    return strf(fmt, Genetics::label(locus, v).c_str());
-  };
-  std::string out = part("Pelage %s", "coat_hue") + " · " + part("oreilles %s", "ear_shape") +
-                    " · " + part("queue %s", "tail_shape") + " · " + part("taille %s", "body_size");
-  if (p.contains("rare_glow") && p["rare_glow"].is_string() && p["rare_glow"] == "oui") {
-    out += " · lueur rare ✦";
-  }
-  return out;
+  return Genetics::traits_line(genome);
 }
 
 }  // namespace tolvary
