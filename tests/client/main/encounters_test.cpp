@@ -10,6 +10,7 @@
 #include "client/creature/emote.h"
 #include "client/creature/wild_creature.h"
 #include "client/main/main_scene.h"
+#include "client/main/refuge_life.h"
 #include "client/online/online_client.h"
 #include "client/online/online_session.h"
 #include "client/player/player.h"
@@ -423,6 +424,50 @@ TEST_F(EncounterTest, ATrainerDuelOffline) {
   EXPECT_TRUE(kept);
   advance(1.6);
   EXPECT_FALSE(kept);
+}
+
+// Online, a trainer duel is built from the server's seed and team; its turns go out without
+// waiting, except the last one, whose reward is awaited before the trainer speaks.
+TEST_F(EncounterTest, AnOnlineTrainerDuelAwaitsTheLastTurnsReward) {
+  begin(true, true);
+  Json team = Json::array();
+  for (const auto& c : game->fighters()) team.push_back(c->to_dict());
+  std::vector<std::pair<testing_net::WsPeer*, Json>> steps;
+  fake->on_act = [&](testing_net::WsPeer& p, const Json& m) {
+    const std::string kind = read_text(m, "kind");
+    if (kind == "duel_start") answer(p, m, {{"seed", 77}, {"rules", 3}, {"team", team}});
+    if (kind == "battle_step") steps.emplace_back(&p, m);
+  };
+  ASSERT_TRUE(scene->encounters().start_duel("apprenti"));
+  ASSERT_TRUE(until([&] { return scene->battle != nullptr; }));
+  std::shared_ptr<BattleEngine> engine = scene->battle;
+  const TrainerRecord* tim = game->_tdefs().by_id("apprenti");
+  auto expected = BattleEngine::against_trainer({*game->fighters().front()}, tim->team, tim->name,
+                                                *game->tables.species, game->tables.balance, 77);
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(engine->enemy().name, expected->enemy().name);
+  EXPECT_EQ(engine->enemy().hp, expected->enemy().hp);
+
+  int turns = 0;
+  while (!engine->is_over() && turns < 80) {
+    const std::string action = BattleView::actions_for(*engine).front();
+    ASSERT_TRUE(h.tap(BattleView::node_name(action))) << h.last_error();
+    ++turns;
+  }
+  ASSERT_TRUE(engine->is_over());
+  ASSERT_TRUE(until([&] { return int(steps.size()) == turns; }));
+  // The duel waits for the reward.
+  advance(0.5);
+  EXPECT_EQ(scene->battle, engine);
+  EXPECT_FALSE(scene->hud->dialogue_shown());
+  answer(*steps.back().first, steps.back().second,
+         {{"over", true}, {"result", engine->result}, {"reward", {{"friandise", 2}}}});
+  ASSERT_TRUE(until([&] { return scene->battle == nullptr; }));
+  EXPECT_EQ(scene->_duel_reward, (Json{{"friandise", 2}}));
+  ASSERT_TRUE(scene->hud->dialogue_shown());
+  const std::string said = engine->result == "victory" ? tim->win : tim->lose;
+  EXPECT_EQ(h.text("Dialogue_text"),
+            said + "\nRécompense : " + scene->refuge_life().reward_text(Json{{"friandise", 2}}));
 }
 
 // --- player duels ------------------------------------------------------------------------
