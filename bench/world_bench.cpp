@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "client/main/main_scene.h"
 #include "client/player/player.h"
 #include "client/ui/hud.h"
-#include "client/ui/hud_screens.h"
 #include "client/world/locations.h"
 #include "client/world/world_area.h"
-#include "client/world/world_preview.h"
 #include "engine/display.h"
 #include "engine/scene_tree.h"
 #include "rules/core/game_state.h"
@@ -67,8 +66,8 @@ BENCHMARK(BM_SketchOnly)->Unit(benchmark::kMillisecond);
 
 // The plains: the player walking, the companion and two followers, every wild creature and the
 // two villagers moving, at the game's camera zoom; dry (first argument 0) and in the rain (1),
-// where the ninth spot fills and the 46 drops fall over the view; without (second argument 0)
-// and with (1) the Hud above it, its world controls shown.
+// where the ninth spot fills and the 46 drops fall over the view; the world alone (second
+// argument 0) and under the Hud with its world controls shown (1).
 void BM_BusiestPlaceFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   Display::Options o;
@@ -86,24 +85,19 @@ void BM_BusiestPlaceFrame(benchmark::State& state) {
   for (const char* s : {"vulpyr", "mochi", "shibou"}) g.game->tame(s);
   g.game->player_location = "plaine";
   SceneTree tree;
-  auto* preview = static_cast<WorldPreview*>(tree.root()->add_child(
-      std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
-  preview->player->position = WorldArea::at({10, -3});
-  if (with_hud) {
-    auto* hud = static_cast<Hud*>(
-        tree.root()->add_child(std::make_unique<Hud>(g.game.get(), default_hud_screens())));
-    hud->set_location("plaine");
-    hud->_update_mode();
-    hud->set_interaction("Parler");
-    if (!hud->interact_button->visible) {
-      state.SkipWithError("world controls hidden");
-      return;
-    }
-  }
+  g.game->test_mode = true;
+  auto* scene = static_cast<MainScene*>(tree.root()->add_child(
+      std::make_unique<MainScene>(std::vector<std::string>{"--test-mode"}, g.game.get())));
+  scene->hud->visible = with_hud;
+  scene->player->position = WorldArea::at({10, -3});
   tree.input().action_press("move_left", 0.5);
   for (int i = 0; i < 30; ++i) {
     tree.step(1.0 / 60.0);
     display->render(tree);
+  }
+  if (with_hud && !scene->hud->interact_button->is_visible_in_tree()) {
+    state.SkipWithError("world controls hidden");
+    return;
   }
   for (auto _ : state) {
     tree.step(1.0 / 60.0);
