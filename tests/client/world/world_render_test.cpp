@@ -6,13 +6,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "client/main/main_scene.h"
 #include "client/player/player.h"
+#include "client/ui/hud.h"
 #include "client/world/day_cycle_view.h"
 #include "client/world/prop.h"
 #include "client/world/weather_view.h"
 #include "client/world/world_area.h"
 #include "client/world/world_game.h"
-#include "client/world/world_preview.h"
 #include "engine/harness.h"
 #include "engine/resources.h"
 #include "engine/scene_tree.h"
@@ -66,9 +67,9 @@ TEST(WorldRenderTest, PropsStandOnTheirFootPointUnderTheDayTint) {
 }
 
 TEST(WorldRenderTest, BusiestPlaceLooksTheSameWithTheCanvasShortcuts) {
-  // The plains at the game's zoom, by day in the rain and at dusk when dry: the ground from
-  // its cached picture, the drops and characters without their empty margins, the veil
-  // blended by the canvas.
+  // The plains at the game's zoom, by day in the rain under the Hud and at dusk when dry: the
+  // ground from its cached picture, the drops and characters without their empty margins, the
+  // veil blended by the canvas.
   for (const bool rain : {true, false}) {
     SCOPED_TRACE(rain ? "pluie" : "sec");
     Harness h;
@@ -82,21 +83,24 @@ TEST(WorldRenderTest, BusiestPlaceLooksTheSameWithTheCanvasShortcuts) {
     g.game->tame("vulpyr");
     g.game->tame("mochi");
     g.game->player_location = "plaine";
-    auto* preview = static_cast<WorldPreview*>(h.root()->add_child(
-        std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
-    preview->player->position = WorldArea::at({10, -3});
+    g.game->test_mode = true;
+    auto* scene = static_cast<MainScene*>(h.root()->add_child(
+        std::make_unique<MainScene>(std::vector<std::string>{"--test-mode"}, g.game.get())));
+    scene->hud->visible = rain;  // the interface over the rain, the world alone at dusk
+    scene->player->position = WorldArea::at({10, -3});
     h.tree().input().action_press("move_left", 0.5);
     h.step_frames(40);
-    EXPECT_EQ(preview->weather->raining, rain);
+    EXPECT_EQ(scene->weather->raining, rain);
     Canvas& canvas = h.display()->canvas();
     canvas.fast_paths = false;
     h.display()->render(h.tree());
     const Image direct = h.display()->screenshot();
-    EXPECT_EQ(direct.save_png(rain ? "busiest_rain_direct.png" : "busiest_dusk_direct.png"), "");
+    const std::string out = std::string(TOLVARY_TEST_OUTPUT) + "/busiest_";
+    EXPECT_EQ(direct.save_png(out + (rain ? "rain_direct.png" : "dusk_direct.png")), "");
     canvas.fast_paths = true;
     h.display()->render(h.tree());
     const Image fast = h.display()->screenshot();
-    EXPECT_EQ(fast.save_png(rain ? "busiest_rain.png" : "busiest_dusk.png"), "");
+    EXPECT_EQ(fast.save_png(out + (rain ? "rain.png" : "dusk.png")), "");
     ASSERT_EQ(fast.bytes().size(), direct.bytes().size());
     size_t differing = 0;
     for (size_t i = 0; i < fast.bytes().size(); i += 4)
