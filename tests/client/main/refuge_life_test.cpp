@@ -18,6 +18,7 @@
 #include "client/online/session_fixture.h"
 #include "client/player/player.h"
 #include "client/ui/breeding_screen.h"
+#include "client/ui/care_room.h"
 #include "client/ui/creature_list.h"
 #include "client/ui/hud.h"
 #include "client/world/world_area.h"
@@ -124,6 +125,13 @@ TEST_F(RefugeLifeTest, CompanionCareFromThePetHomeReactsAndSounds) {
   EXPECT_TRUE(sounds.heard("care"));
   EXPECT_EQ(emote_of(scene->lumeli->emote), "♥");
   EXPECT_EQ(emote_of(scene->player->emote), "♥");
+  // The care room's gestures take the same road.
+  auto* room = dynamic_cast<CareRoom*>(scene->hud->care_room);
+  ASSERT_NE(room, nullptr);
+  const double happiness = game->companion->need(Need::HAPPINESS);
+  room->care.emit(game->companion->creature_uuid, "play");
+  EXPECT_GT(game->companion->need(Need::HAPPINESS), happiness);
+  EXPECT_EQ(emote_of(scene->lumeli->emote), "♪");
 }
 
 TEST_F(RefugeLifeTest, CareFromTheCreatureListRefusesQuietlyWithinTheCooldown) {
