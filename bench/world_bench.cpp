@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "client/main/main_scene.h"
 #include "client/player/player.h"
+#include "client/ui/hud.h"
 #include "client/world/locations.h"
 #include "client/world/world_area.h"
-#include "client/world/world_preview.h"
 #include "engine/display.h"
 #include "engine/scene_tree.h"
 #include "rules/core/game_state.h"
@@ -82,9 +83,11 @@ void BM_BusiestPlaceFrame(benchmark::State& state) {
   for (const char* s : {"vulpyr", "mochi", "shibou"}) g.game->tame(s);
   g.game->player_location = "plaine";
   SceneTree tree;
-  auto* preview = static_cast<WorldPreview*>(tree.root()->add_child(
-      std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
-  preview->player->position = WorldArea::at({10, -3});
+  g.game->test_mode = true;
+  auto* scene = static_cast<MainScene*>(tree.root()->add_child(
+      std::make_unique<MainScene>(std::vector<std::string>{"--test-mode"}, g.game.get())));
+  scene->hud->visible = false;  // the world alone (main_scene_bench has it with the Hud)
+  scene->player->position = WorldArea::at({10, -3});
   tree.input().action_press("move_left", 0.5);
   for (int i = 0; i < 30; ++i) {
     tree.step(1.0 / 60.0);

@@ -33,6 +33,8 @@ class Hud;
 class HubFlows;
 class OnlineClient;
 class OnlineSession;
+struct InputEvent;
+class PetHome;
 class Player;
 class RefugeLife;
 class RemotePlayers;
@@ -58,6 +60,7 @@ class MainScene : public Node2D {
   static constexpr double GARDEN_REACH = 3.0;
   static constexpr double SHOT_DELAY = 2.5;
   static constexpr double FADE_IN = 0.45;
+  static constexpr Vec2 PORTRAIT_SIZE{720, 1280};
 
   struct Location {
     const char* id;
@@ -66,6 +69,12 @@ class MainScene : public Node2D {
   static const std::vector<Location>& LOCATIONS();
   // The display name of a place id, "" for an unknown one.
   static std::string location_name(const std::string& id);
+
+  // The window size the game opens with: none (keep the default) in test mode without
+  // "--portrait", the portrait size with it, else 540 x 960. The canvas is always portrait.
+  static Vec2 portrait_window(const std::vector<std::string>& switches);
+  // The nest tile of the k-th egg: two columns, a new row every two eggs.
+  static Vec2 nest_tile(int k);
 
   // With no game given the scene makes its own (clock and tables) and starts it with the
   // switches; a given game is already started and must outlive the scene.
@@ -143,14 +152,36 @@ class MainScene : public Node2D {
   void scan();
   void choose_interaction();
 
+  // The Hud's pet home (null without one).
+  PetHome* pet_home() const;
+  // Shows the refuge's residents (boarders, eggs on their nests, nesting parents).
+  void _spawn_residents();
+  // Replaces the current place (an unknown id changes nothing) and puts the player on the
+  // arrival marker for `origin`; false when nothing changed.
+  bool swap_place(const std::string& destination, const std::string& origin);
+
   RefugeLife& refuge_life() { return *refuge_life_; }
   Encounters& encounters() { return *encounters_; }
   HubFlows& hub_flows() { return *hub_flows_; }
 
   void ready() override;
   void process(double dt) override;
+  void unhandled_input(const InputEvent& event) override;
 
  private:
+  void connect_signals();
+  void bind_place();
+  void wire_sessions();
+  void wire_session(OnlineSession* session);
+  void apply_test_switches();
+  void apply_home_view(const std::string& view);
+  struct Option {
+    double sort;
+    Interaction interaction;
+  };
+  std::vector<Option> gather_options();
+
+
   std::vector<std::string> switches_;
   std::unique_ptr<Clock> own_clock_;
   std::unique_ptr<GameState> own_game_;
@@ -159,6 +190,8 @@ class MainScene : public Node2D {
   std::unique_ptr<RefugeLife> refuge_life_;
   std::unique_ptr<Encounters> encounters_;
   std::unique_ptr<HubFlows> hub_flows_;
+  std::vector<Handle<OnlineSession>> wired_;
+  bool closed_ = false;
 };
 
 }  // namespace tolvary

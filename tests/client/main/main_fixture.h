@@ -11,6 +11,8 @@
 
 #include "base/paths.h"
 #include "client/main/main_scene.h"
+#include "client/ui/hud.h"
+#include "engine/label.h"
 #include "engine/harness.h"
 #include "rules/core/game_state.h"
 
@@ -51,15 +53,43 @@ struct MainFixture : ::testing::Test {
     set_user_data_dir(kept_data_dir);
   }
 
-  // Starts the game with the switches ("--test-mode" makes it a test game), then the scene.
-  MainScene* start(std::vector<std::string> switches = {"--test-mode"}) {
+  // Starts the game with the switches ("--test-mode" makes it a test game); `prepare` may
+  // change the started game before the scene is made.
+  void start_game(const std::vector<std::string>& switches) {
     game->start(switches);
     game->persist = false;
+  }
+  // Makes the scene over the started game, without stepping a frame.
+  MainScene* enter(const std::vector<std::string>& switches = {"--test-mode"}) {
     scene = static_cast<MainScene*>(
         h.root()->add_child(std::make_unique<MainScene>(switches, game.get())));
+    return scene;
+  }
+  // Both, then two frames.
+  MainScene* start(const std::vector<std::string>& switches = {"--test-mode"}) {
+    start_game(switches);
+    enter(switches);
     h.step_frames(2);
     return scene;
   }
+
+  // A creature record of the refuge (no genome: the species' look).
+  CreaturePtr resident(const std::string& species, const std::string& uuid, Stage stage = Stage::ADULT) {
+    auto c = std::make_shared<CreatureState>();
+    c->species_id = species;
+    c->creature_uuid = uuid;
+    c->nickname = uuid;
+    c->life_stage = stage;
+    c->location = "refuge";
+    game->residents.push_back(c);
+    return c;
+  }
+
+  // The canvas point where a world point shows.
+  Vec2 on_screen(Vec2 world) const { return h_view().xform(world); }
+  Transform2D h_view() const { return const_cast<Harness&>(h).tree().view_transform(); }
+
+  std::string toast() { return scene->hud->toast_label() ? scene->hud->toast_label()->text() : ""; }
 };
 
 }  // namespace tolvary::testing
