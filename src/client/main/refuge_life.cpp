@@ -613,7 +613,7 @@ WildCreature* RefugeLife::resident_node(const std::string& uuid) const {
   if (!tree || uuid.empty()) return nullptr;
   for (Node* n : tree->nodes_in_group("residents")) {
     auto* w = dynamic_cast<WildCreature*>(n);
-    if (w && w->state && w->state->creature_uuid == uuid) return w;
+    if (w && w->state && !w->is_queued_for_deletion() && w->state->creature_uuid == uuid) return w;
   }
   return nullptr;
 }

@@ -154,6 +154,47 @@ TEST_F(RefugeLifeTest, CareFromTheCreatureListRefusesQuietlyWithinTheCooldown) {
   EXPECT_TRUE(sounds.effects().empty());
 }
 
+// In the refuge: a boarder's node shows the care mark, a team member's follower reacts, and
+// the player's gesture is left out while a resident is the one nearest.
+TEST_F(RefugeLifeTest, CareInTheRefugeMarksBoardersAndMakesFollowersReact) {
+  begin();
+  const CreaturePtr member = game->tame("mochi");
+  const CreaturePtr boarder = game->tame("bourgeon");
+  ASSERT_TRUE(member && boarder);
+  game->remove_from_team(boarder->creature_uuid);
+  ASSERT_TRUE(game->in_team(member->creature_uuid));
+  ASSERT_TRUE(scene->travel("refuge"));
+  h.step_frames(3);
+  WildCreature* node = nullptr;
+  for (Node* n : h.tree().nodes_in_group("residents")) {
+    auto* w = dynamic_cast<WildCreature*>(n);
+    if (w && w->state == boarder) node = w;
+  }
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(scene->_followers.count(member->creature_uuid));
+  TeamFollower* follower = scene->_followers[member->creature_uuid].get();
+  ASSERT_NE(follower, nullptr);
+
+  sounds.clear();
+  life().care_from_list(boarder->creature_uuid, "play");
+  EXPECT_EQ(emote_of(node->mark), "♪");
+  life().care_from_list(member->creature_uuid, "clean");
+  EXPECT_EQ(emote_of(follower->emote), "✦");
+  life().care_from_list("pas-une-creature", "feed");
+  EXPECT_EQ(sounds.effects(), (std::vector<std::string>{"care", "care"}));
+
+  // Standing by the boarder, far from the companion: the companion's care makes it react, but
+  // the player keeps still.
+  h.step_frames(120);  // earlier marks fade
+  scene->player->position = node->position + Vec2{4, 0};
+  scene->lumeli->position = node->position + Vec2{200, 0};
+  ASSERT_EQ(scene->nearest_resident(), node);
+  life().care_from_list(game->companion->creature_uuid, "feed");
+  EXPECT_TRUE(sounds.heard("care"));
+  EXPECT_EQ(emote_of(scene->lumeli->emote), "♥");
+  EXPECT_EQ(emote_of(scene->player->emote), "");
+}
+
 // --- Garden ----------------------------------------------------------------------------------
 
 TEST_F(RefugeLifeTest, HarvestToastPluralisesTheWholeNameAndNothingRipeSaysSo) {
