@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "client/core/interim_game.h"
 #include "client/home/pet_home.h"
 #include "client/ui/hud.h"
 #include "engine/display.h"
@@ -133,25 +132,6 @@ void BM_BareWindowFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BareWindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The hub's own start-up in-process: game state, sound service, Hud and pet home, one frame.
-void BM_InterimGameFirstFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  const auto dir = std::filesystem::temp_directory_path() / "tolvary_home_bench_in";
-  std::filesystem::create_directories(dir);
-  setenv("XDG_DATA_HOME", dir.string().c_str(), 1);
-  for (auto _ : state) {
-    Display::Options o;
-    o.headless = true;
-    auto d = Display::open(o);
-    SceneTree tree;
-    tree.root()->add_child(std::make_unique<InterimGame>(std::vector<std::string>{"--test-mode"}));
-    tree.step(1.0 / 60);
-    if (d) d->render(tree);
-  }
-  std::filesystem::remove_all(dir);
-}
-BENCHMARK(BM_InterimGameFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace tolvary

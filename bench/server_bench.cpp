@@ -4,7 +4,9 @@
 //   measured in the same run (target: at most 2x);
 // - the server's CPU with 16 players moving at 10 Hz and receiving their snapshots (target:
 //   at most 5 % of a core);
-// - the server's resident memory per connected player.
+// - the server's resident memory per connected player;
+// - the server's CPU and each client's snapshot size with 16 players in the village, 8 of them
+//   in rooms of two: two duo minigames, one duel and one visit.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -248,6 +250,119 @@ void BM_ServerCpuSixteenMovingPlayers(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ServerCpuSixteenMovingPlayers)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A player of the rooms benchmark: its connection and its peer id.
+struct Seat {
+  std::shared_ptr<WsTestClient> c;
+  int64_t id = 0;
+  std::string uuid;  // the companion
+};
+
+std::vector<Seat> seat_players(uint16_t port, int count) {
+  std::vector<Seat> out;
+  for (int i = 0; i < count; ++i) {
+    auto c = std::make_shared<WsTestClient>();
+    if (!c->connect(port)) break;
+    c->send({{"t", "hello"}, {"proto", 1}, {"token", strf("joueur-salle-%02d-", i) + random_hex(12)},
+             {"version", "0.31.0"}});
+    const auto welcome = c->next_of("welcome", 5000);
+    if (!welcome) break;
+    out.push_back({c, read_int(*welcome, "id", 0),
+                   read_text(read_object(*welcome, "companion"), "creature_uuid")});
+  }
+  return out;
+}
+
+bool room_act(const Seat& s, const std::string& kind, Json args = Json::object()) {
+  args["t"] = "act";
+  args["op"] = kind + "-" + random_hex(16);
+  args["kind"] = kind;
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));  // under the frame gate
+  s.c->send(args);
+  const auto result = s.c->next_of("result", 3000);
+  return result && read_bool(*result, "ok", false);
+}
+
+void BM_ServerCpuSixteenPlayersInRooms(benchmark::State& state) {
+  auto server = fork_game_server();
+  auto seats = seat_players(server->port, PLAYERS);
+  if (seats.size() != PLAYERS) return state.SkipWithError("players could not join");
+  const auto place = [](int i, int tick) {
+    const double a = tick * 0.3 + i;
+    return std::pair{0.2 * i + std::round(10 * std::cos(a)) / 10, std::round(10 * std::sin(a)) / 10};
+  };
+  for (int i = 0; i < PLAYERS; ++i) {
+    const auto [x, z] = place(i, 0);
+    seats[i].c->send({{"t", "move"}, {"loc", "village"}, {"x", x}, {"z", z}, {"ry", 0}, {"s", 0}});
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Every player has the one save, and so the one companion.
+  const std::string uuid = seats[0].uuid;
+  bool ready = true;
+  for (const int a : {0, 2}) {
+    ready = ready && room_act(seats[a], "minigame_invite",
+                              {{"to", seats[a + 1].id}, {"game", "festin"}, {"target", uuid}});
+    ready = ready && room_act(seats[a + 1], "minigame_join", {{"target", uuid}});
+  }
+  ready = ready && room_act(seats[4], "pvp_invite", {{"to", seats[5].id}});
+  ready = ready && room_act(seats[5], "pvp_accept");
+  ready = ready && room_act(seats[6], "visit_request", {{"to", seats[7].id}});
+  ready = ready && room_act(seats[7], "visit_accept");
+  if (!ready) return state.SkipWithError("the rooms could not open");
+
+  constexpr double SECONDS = 5.0;
+  for (auto _ : state) {
+    const double cpu_before = cpu_seconds(server->pid);
+    const auto start = BenchClock::now();
+    int tick = 0;
+    size_t snapshots = 0, snapshot_bytes = 0, relayed = 0;
+    while (true) {
+      const double t = std::chrono::duration<double>(BenchClock::now() - start).count();
+      if (t >= SECONDS) break;
+      if (t * 10 >= tick) {
+        for (int i = 0; i < PLAYERS; ++i) {
+          const auto [x, z] = place(i, tick);
+          seats[i].c->send({{"t", "move"}, {"loc", "village"}, {"x", x}, {"z", z}, {"ry", 0}, {"s", 2}});
+        }
+        // Live scores and the visit's relays at 5 Hz, a duel turn every second.
+        if (tick % 2 == 0) {
+          for (int i = 0; i < 4; ++i) seats[i].c->send({{"t", "mg_score"}, {"score", tick + i}});
+          seats[6].c->send({{"t", "visit_paw"}, {"x", tick % 320}, {"y", 60}, {"down", true}});
+          seats[7].c->send({{"t", "visit_pets"},
+                            {"pets", Json::array({{{"uuid", uuid}, {"x", tick % 320}, {"y", 80},
+                                                   {"mood", "content"}, {"moving", true}}})},
+                            {"ball", {{"x", 100}, {"y", 50}, {"h", 10}}}});
+        }
+        if (tick % 10 == 5) {
+          for (const int i : {4, 5}) {
+            seats[i].c->send({{"t", "act"}, {"op", "pvp_action-" + random_hex(16)},
+                              {"kind", "pvp_action"}, {"action", "protect"}});
+          }
+        }
+        ++tick;
+      }
+      for (auto& s : seats) {
+        for (const Json& j : s.c->drain()) {
+          const std::string t = j.value("t", "");
+          if (t == "minigame" || t == "pvp" || t == "visit_paw" || t == "visit_pets") ++relayed;
+          if (t != "players") continue;
+          ++snapshots;
+          snapshot_bytes += j.dump().size();
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const double wall = std::chrono::duration<double>(BenchClock::now() - start).count();
+    state.counters["server_cpu_pct"] = 100.0 * (cpu_seconds(server->pid) - cpu_before) / wall;
+    state.counters["snapshot_bytes"] =
+        snapshots ? static_cast<double>(snapshot_bytes) / static_cast<double>(snapshots) : 0.0;
+    state.counters["snapshot_bytes_per_client_s"] =
+        static_cast<double>(snapshot_bytes) / wall / PLAYERS;
+    // Live scores, duel turns and visit relays that reached the players: the rooms are live.
+    state.counters["room_messages_per_s"] = static_cast<double>(relayed) / wall;
+  }
+}
+BENCHMARK(BM_ServerCpuSixteenPlayersInRooms)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ServerMemoryPerPlayer(benchmark::State& state) {
   for (auto _ : state) {

@@ -6,10 +6,9 @@
 
 #include "base/strings.h"
 #include "base/switches.h"
-#include "client/core/interim_game.h"
 #include "client/core/updater.h"
 #include "client/launch/launch_screen.h"
-#include "client/world/world_preview.h"
+#include "client/main/main_scene.h"
 #include "engine/display.h"
 #include "engine/main_loop.h"
 #include "engine/scene_tree.h"
@@ -59,7 +58,13 @@ int main(int argc, char** argv) {
   loop.time_limit = seconds;
 
   std::string error;
-  auto display = Display::open({}, &error);
+  Display::Options window;
+  const Vec2 portrait = MainScene::portrait_window(args.args());
+  if (portrait.x > 0) {
+    window.window_width = int(portrait.x);
+    window.window_height = int(portrait.y);
+  }
+  auto display = Display::open(window, &error);
   if (!display) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
@@ -69,15 +74,10 @@ int main(int argc, char** argv) {
     SceneTree tree;
     Updater* service = updater.get();
     tree.root()->add_child(std::move(updater));
-    // The game as it stands behind "Jouer": the hub over the game state; in test mode a
-    // start place without "--home" shows that place's world view instead.
+    // "Jouer" (at once in test mode) enters the main scene.
     tree.root()->add_child(std::make_unique<LaunchScreen>(
         args, service, [args]() -> std::unique_ptr<Node> {
-          if (args.has("--test-mode") && !args.value("--start-location=").empty() &&
-              !args.has("--home")) {
-            return std::make_unique<WorldPreview>(args.args());
-          }
-          return std::make_unique<InterimGame>(args.args());
+          return std::make_unique<MainScene>(args.args());
         }));
     failure = run_main_loop(tree, *display, loop);
   }

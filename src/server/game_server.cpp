@@ -129,11 +129,12 @@ int GameServer::authenticated_count() const {
 }
 
 bool GameServer::writes_under_way() const {
+  // A trade's commit is a write of two saves.
   for (const auto& [id, rec] : peers_) {
-    if (rec->flushing) return true;
+    if (rec->flushing || (rec->trade && rec->trade->busy)) return true;
   }
   for (const auto& [email, rec] : leaving_) {
-    if (rec->flushing) return true;
+    if (rec->flushing || (rec->trade && rec->trade->busy)) return true;
   }
   return false;
 }
@@ -292,8 +293,9 @@ void GameServer::handle_frame(const PeerPtr& rec, const std::string& frame) {
     handle_care(*rec, *care);
   } else if (const auto* act = std::get_if<ActMsg>(&message)) {
     handle_act(rec, *act);
+  } else {
+    room_message(*rec, message);
   }
-  // "mg_score" and the visit relays belong to the rooms of two players.
 }
 
 void GameServer::peer_closed(const PeerPtr& rec) {

@@ -24,6 +24,8 @@
 
 namespace tolvary {
 
+struct VisitRoom;
+
 constexpr uint16_t SERVER_PORT = 24820;
 constexpr const char* SERVER_BIND = "127.0.0.1";
 constexpr const char* SERVER_API_URL = "http://127.0.0.1:24810/v1";
@@ -48,6 +50,8 @@ bool is_private_place(std::string_view place);
 
 // A copy of a save document cut down for a client version (an empty version gets it whole).
 Json save_for_version(Json save, std::string_view client_version);
+// Whether a client's version is before a reference one; an empty (undeclared) version never is.
+bool version_before(std::string_view version, std::string_view reference);
 
 // Outside text made safe for one log line: control characters become \xNN.
 std::string log_escape(std::string_view text);
@@ -126,13 +130,23 @@ class GameServer {
   ActResult run_act(PeerRecord& rec, const std::string& kind, const Json& args,
                     const std::string& op);
 
-  // Seams of trades, two-player minigames, duels and visits (server_rooms.cpp).
+  // Trades (server_trades.cpp).
+  ActResult trade_request(PeerRecord& rec, int64_t to);
+  ActResult trade_offer(PeerRecord& rec, const Json& args);
+  ActResult trade_accept(PeerRecord& rec);
+  ActResult trade_cancel(PeerRecord& rec);
   void cancel_trade(PeerRecord& rec, const std::string& message);
+  void notify_trade(const TradeRoom& room, const std::string& state, const std::string& message);
+  Task<void> commit_trade(std::shared_ptr<TradeRoom> room);
+
+  // Seams of two-player minigames, duels and visits (server_rooms.cpp).
   void leave_minigame(PeerRecord& rec, bool only_invitation);
   void leave_duel(PeerRecord& rec, const std::string& message);
   void end_visit(PeerRecord& rec, const std::string& message);
   void duel_timeouts();
   void visit_timeouts();
+  // "mg_score" and the visit relays.
+  void room_message(PeerRecord& rec, const ClientMessage& message);
 
   ServerSettings settings_;
   Clock& clock_;
@@ -154,6 +168,11 @@ class GameServer {
   std::map<std::string, AccountOps> account_ops_;
   uint64_t ops_clock_ = 0;
   std::map<std::string, int64_t> stats_;
+  // One counter for the ids of every room of two players, from 1.
+  int64_t next_room_id_ = 1;
+  // Player duels and visits under way (server_rooms.h).
+  std::vector<std::shared_ptr<PvpRoom>> duels_;
+  std::vector<std::shared_ptr<VisitRoom>> visits_;
   double snapshot_acc_ = 0;
   double save_acc_ = 0;
   double stats_acc_ = 0;
@@ -161,6 +180,7 @@ class GameServer {
   Scheduler scheduler_;
 
   friend class ServerActs;
+  friend class ServerRooms;
 };
 
 }  // namespace tolvary

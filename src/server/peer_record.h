@@ -15,6 +15,7 @@
 #include "rules/battle/battle_engine.h"
 #include "rules/core/game_state.h"
 #include "rules/world/taming_session.h"
+#include "server/trade_room.h"
 
 namespace tolvary {
 
@@ -36,6 +37,20 @@ struct LastBattle {
   std::string result;
   int64_t ms = 0;
 };
+
+// The minigame a player plays: which game, which creature, the seed, when play starts (after a
+// duo's countdown) and whether it is a duo.
+struct RunningMinigame {
+  std::string game;
+  std::string target;
+  uint32_t seed = 0;
+  int64_t start_ms = 0;
+  bool duo = false;
+};
+
+// Rooms of two players, shared by both records (server_rooms.h).
+struct DuoRoom;
+struct PvpRoom;
 
 struct PeerRecord {
   int64_t id = 0;
@@ -66,11 +81,12 @@ struct PeerRecord {
 
   Encounter enc;
   std::optional<LastBattle> last_battle;
-  // Rooms: an empty object when none.
-  Json trade = Json::object();
-  Json mg = Json::object();
-  Json mg_room = Json::object();
-  Json pvp = Json::object();
+  // The open trade, shared with the partner's record; none when no trade is open.
+  std::shared_ptr<TradeRoom> trade;
+  // Rooms: an empty object (or none) when none.
+  std::optional<RunningMinigame> mg;
+  std::shared_ptr<DuoRoom> mg_room;
+  std::shared_ptr<PvpRoom> pvp;
 
   FrameGate msgs;
   int64_t close_at = 0;  // a pending close (0 = none)
@@ -85,8 +101,9 @@ struct PeerRecord {
   bool moved = false;
 
   bool authenticated() const { return !token.empty() && close_at == 0 && !closed; }
-  bool trade_open() const { return !trade.empty(); }
-  bool trade_committing() const { return read_bool(trade, "committing", false); }
+  bool trade_open() const { return trade != nullptr; }
+  // The trade's commit holds this player's acts, save writes and release.
+  bool trade_committing() const { return trade && trade->busy && trade->writing != id; }
 };
 
 using PeerPtr = std::shared_ptr<PeerRecord>;

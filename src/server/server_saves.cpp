@@ -28,11 +28,15 @@ const SaveCut SAVE_CUTS[] = {
 
 }  // namespace
 
+bool version_before(std::string_view version, std::string_view reference) {
+  return !version.empty() && compare(version, reference) < 0;
+}
+
 Json save_for_version(Json save, std::string_view client_version) {
   if (!save.is_object()) return save;
   for (const SaveCut& cut : SAVE_CUTS) {
     // An empty version is an unknown client: it gets the whole save.
-    if (client_version.empty() || compare(client_version, cut.before) >= 0) continue;
+    if (!version_before(client_version, cut.before)) continue;
     for (const char* key : cut.keys) save.erase(key);
     save["save_version"] = cut.save_version;
   }

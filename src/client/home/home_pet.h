@@ -54,7 +54,7 @@ class HomePet : public Node2D {
   Vec2 net_pos;
   std::string net_mood_v;
   bool net_moving = false;
-  double net_love = 0;
+  bool net_love = false;
 
   void setup(std::shared_ptr<CreatureState> record, const SpeciesData* species_data);
   void make_egg();

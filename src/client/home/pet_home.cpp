@@ -146,15 +146,13 @@ void PetHome::setup(Hud& h) {
     b->custom_minimum_size = {160, 76};
     return b;
   };
-  visit_button = button("Visiter", [this] {
-    visit_panel.root->show();
-  }, "Home_visit");
+  visit_button = button("Visiter", [this] { open_visit_list(); }, "Home_visit");
   visit_button->hide();
   shop_button = button("Boutique", [this] { open_shop(); }, "Home_shop");
   decor_button = button("Décorer", [this] { set_decorating(!decorating); }, "Home_decor");
   menu_button = button("Menu", [this] {
-    if (!visit.role.empty()) {
-      if (actions) home_action("visit_end", Json::object());
+    if (visit_on()) {
+      end_visit(true, "");
       return;
     }
     menu.root->show();
@@ -368,8 +366,9 @@ Rect2 PetHome::slot_rect(int i, int n) const {
 }
 
 std::vector<PlacedDecor> PetHome::placed_list() const {
+  if (is_guest()) return host_placed;
   GameState* g = game();
-  if (!g || is_guest()) return {};
+  if (!g) return {};
   return g->_home().placed;
 }
 
@@ -576,8 +575,10 @@ void PetHome::refresh_card() {
 void PetHome::refresh_visit_buttons() {
   // Visits need the server: the button shows only when the route is online and none is on.
   const bool online = can_visit && can_visit();
-  visit_button->visible = online && visit.role.empty() && !is_guest();
-  menu_button->set_text(visit.role.empty() ? "Menu" : "Fin de la visite");
+  visit_button->visible = online && !visit_on();
+  shop_button->visible = !is_guest();
+  decor_button->visible = !visit_on();
+  menu_button->set_text(visit_on() ? "Fin de la visite" : "Menu");
 }
 
 void PetHome::select(HomePet* pet) {
@@ -612,6 +613,7 @@ ActResult PetHome::home_action_local(GameState& g, const std::string& kind, cons
 void PetHome::home_action(const std::string& kind, Json args,
                           std::function<void(const ActResult&)> then) {
   if (actions) {
+    if (visit_on()) relay_budget_.note(ticks);  // online, an act is one more frame
     start(route_task(kind, std::move(args), std::move(then)));
     return;
   }
@@ -644,13 +646,16 @@ void PetHome::give_care(HomePet& pet, const std::string& action) {
     return;
   }
   if (is_guest()) {
+    // Only a stroke reaches the host; the guest has no other care to give.
     pet.love = 3;
-    if (send_visit) send_visit(Json{{"gesture", action}, {"uuid", pet.state->creature_uuid}});
+    if (action == "soothe")
+      relay_gesture(Json{{"kind", "soothe"}, {"uuid", pet.state->creature_uuid}});
     return;
   }
   auto it = pet.last_care.find(action);
   if (it != pet.last_care.end() && ticks - it->second < CARE_COOLDOWN) return;
   pet.last_care[action] = ticks;
+  if (visit_on()) relay_budget_.note(ticks);  // the care leaves as a frame of its own
   care.emit(pet.state->creature_uuid, action);
   refresh_card();
 }
@@ -832,7 +837,7 @@ void PetHome::press(Vec2 at) {
   turn = 0;
   dragging.clear();
   touched = nullptr;
-  if (!visit.role.empty() && send_visit) send_visit(Json{{"finger", "down"}, {"x", to_room(at).x}, {"y", to_room(at).y}});
+  relay_paw(to_room(at), true);
   const auto slots = tray();
   for (int i = 0; i < static_cast<int>(slots.size()); ++i) {
     if (!slot_rect(i, static_cast<int>(slots.size())).has_point(at)) continue;
@@ -883,7 +888,7 @@ void PetHome::move(Vec2 at) {
   const Vec2 d = at - pointer;
   velocity = velocity + (d * 60.0 - velocity) * 0.5;
   moved += d.length();
-  if (!visit.role.empty() && send_visit) send_visit(Json{{"finger", "move"}, {"x", to_room(at).x}, {"y", to_room(at).y}});
+  if (ticks - last_paw_at_ >= PAW_EVERY) relay_paw(to_room(at), true);
   if (touched && dragging.empty()) {
     const Vec2 c = to_screen(touched->pos - Vec2{0, 11});
     const Vec2 a = pointer - c, b = at - c;
@@ -939,7 +944,7 @@ void PetHome::release(Vec2 at) {
   if (!pressed) return;
   pressed = false;
   pointer = at;
-  if (!visit.role.empty() && send_visit) send_visit(Json{{"finger", "up"}});
+  relay_paw(to_room(at), false);
   if (carried) {
     drop_carried();
     touched = nullptr;
@@ -995,7 +1000,10 @@ void PetHome::release_drag(const std::string& id, Vec2 at, Vec2 room) {
     Vec2 v = velocity * (1.0 / k);
     if (v.length() > BALL_THROW_MAX) v = v.normalized() * BALL_THROW_MAX;
     ball.v = v;
-    if (is_guest() && send_visit) send_visit(Json{{"throw", Json::array({ball.p.x, ball.p.y, v.x, v.y})}});
+    if (is_guest()) {
+      own_throw_ = OWN_THROW;
+      relay_gesture(Json{{"kind", "ball"}, {"x", ball.p.x}, {"y", ball.p.y}, {"vx", v.x}, {"vy", v.y}});
+    }
     return;
   }
   if (!id.empty()) return;  // soap: nothing more
@@ -1045,7 +1053,7 @@ void PetHome::do_trick(HomePet& pet, const std::string& trick) {
     return;
   }
   if (is_guest()) {
-    if (send_visit) send_visit(Json{{"trick", trick}, {"uuid", pet.state->creature_uuid}});
+    relay_gesture(Json{{"kind", "trick"}, {"uuid", pet.state->creature_uuid}, {"trick", trick}});
     return;
   }
   auto alive = pet.handle<HomePet>();
@@ -1317,18 +1325,21 @@ void PetHome::process(double dt) {
   if (std::abs(goal - camera_x) < 0.2) camera_x = goal;
   layout();
   clock += dt;
-  if (!is_guest()) step_ball(dt);
-  if (visit.role.empty()) step_visitor(dt);
+  // A guest's ball follows the host's, except for the moments of its own throw.
+  if (!is_guest() || own_throw_ > 0) step_ball(dt);
+  own_throw_ = std::max(0.0, own_throw_ - dt);
+  if (!visit_on()) step_visitor(dt);
   std::vector<HomePet*> all = pets;
   if (visitor) all.push_back(visitor);
   for (HomePet* p : all) {
-    if (!is_guest()) step_pet(*p, dt);
-    else p->pos = p->net_pos;
+    if (is_guest()) follow_host(*p, dt);
+    else step_pet(*p, dt);
     p->step_picture(dt);
     p->position = to_screen(p->pos);
     p->scale = {k, k};
   }
   if (visitor && visitor->mode == "leave" && visitor->pos.x >= 336) step_visitor(0);
+  step_visit(dt);
   place_pictures();
   for (auto& pt : particles) {
     pt.p = pt.p + pt.v * dt;
@@ -1542,6 +1553,7 @@ void PetHome::draw_front(Canvas& c) const {
     c.draw_text(font, {8, mid}, narrow ? "◀" : "◀ Maison", 26, PAPER, 3, INK);
   else
     c.draw_text(font, {narrow ? size.x - 30 : size.x - 170, mid}, narrow ? "▶" : "Jardin ▶", 26, PAPER, 3, INK);
+  draw_paw(c);
   // Egg progress and thought bubbles.
   for (HomePet* p : pets) {
     if (p->mode == "egg") {

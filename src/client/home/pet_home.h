@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <map>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 #include "base/signal.h"
 #include "base/task.h"
 #include "client/home/home_pet.h"
+#include "client/home/home_visit.h"
 #include "client/ui/hud.h"
 #include "engine/texture.h"
 #include "net/act_result.h"
@@ -62,6 +65,10 @@ class PetHome : public ChildScreen {
   static constexpr double VISIT_FIRST = 25;
   static constexpr double VISIT_STAY = 70;
   static constexpr double BALL_THROW_MAX = 220;
+  static constexpr double PAW_EVERY = 0.1;    // tick-clock seconds between two paw motions
+  static constexpr double PETS_EVERY = 0.2;   // frame seconds between two host reports
+  static constexpr double PAW_SHOWN = 3;      // screen seconds a paw stays after its message
+  static constexpr double OWN_THROW = 1.5;    // seconds a guest's ball runs on its own
   static constexpr const char* HATCHED_FILE = "hatched.json";
   static constexpr const char* ART = "assets/licensed/loomcrafts/";
 
@@ -87,6 +94,12 @@ class PetHome : public ChildScreen {
     std::string role;  // "" none, "host" or "guest"
     std::string partner;
   };
+  // The partner's finger, in room px, with the screen-clock second of its last message.
+  struct Paw {
+    Vec2 p{-100, -100};
+    bool down = false;
+    double seen = -10;
+  };
 
   PetHome();
   ~PetHome() override;
@@ -101,14 +114,39 @@ class PetHome : public ChildScreen {
   // --- signals and what the main scene hands in ---
   Signal<const std::string&, const std::string&> care;  // uuid, action
   Signal<const std::string&> menu_requested;
+  // The main scene fills these three at start-up; the screen never reaches the online layer
+  // any other way.
+  // `actions(kind, args)`: runs a home action (decor_*, rename, trick, home_gift,
+  //   adopt_visitor, visit_list, visit_request, visit_end) and answers its ActResult: online
+  //   the act's result, offline home_action_local. Unset, the screen runs home_action_local.
   std::function<Task<ActResult>(std::string, Json)> actions;
+  // `can_visit()`: whether the player plays online (the main scene's routing rule); polled
+  //   every 0.5 s of the screen clock and at each visit start and end to show "Visiter".
   std::function<bool()> can_visit;
-  std::function<void(const Json&)> send_visit;
+  // `send_visit(type, data)`: sends one relay ("visit_paw", "visit_pets", "visit_gesture")
+  //   with its data, fire and forget; the main scene passes it to the session only while
+  //   online. Called only during a visit, at most RelayBudget::FRAMES times a second.
+  std::function<void(const std::string&, const Json&)> send_visit;
   // Fills `actions` from an act sender (the online route); null clears it.
   void use_act_sender(ActSender* sender);
 
   // --- the local rules of the home actions ---
   static ActResult home_action_local(GameState& game, const std::string& kind, const Json& args);
+
+  // --- visits (the main scene calls these on the server's "visit" messages) ---
+  // The "Visiter" button: shows the list of players who can be visited.
+  void open_visit_list();
+  // Asks the server for a visit to that player.
+  void request_visit(int64_t id);
+  // The server's "start": role "guest" (home is the host's VisitPayload) or "host" (home {}).
+  void start_visit(const std::string& role, const std::string& partner, const Json& home);
+  // local: the screen's own "Fin de la visite"; else the server's "end" with its message.
+  void end_visit(bool local, const std::string& message);
+  // Every relayed "visit_paw", "visit_pets" and "visit_gesture" (the whole message, with "t").
+  void on_visit_message(const Json& message);
+  bool visit_on() const { return !visit.role.empty(); }
+  // The partner's paw is drawn: a visit is on and its last message is under 3 s old.
+  bool paw_shown() const;
 
   // --- first egg ---
   static bool needs_hatch(const GameState& game, const CreatureState& record);
@@ -161,6 +199,8 @@ class PetHome : public ChildScreen {
   void press(Vec2 at);
   void move(Vec2 at);
   void release(Vec2 at);
+  void follow_host(HomePet& pet, double dt);
+  void step_visit(double dt);
   void gui_input(const InputEvent& event) override;
   void process(double dt) override;
   void draw(Canvas& canvas) const override;
@@ -183,6 +223,8 @@ class PetHome : public ChildScreen {
   std::vector<FloorFood> floor_food;
   std::vector<Particle> particles;
   Visit visit;
+  Paw paw;
+  std::vector<PlacedDecor> host_placed;  // the host's decor, shown during a guest visit
   double clock = 0;        // advances only while shown
   double ticks = 0;        // the tick clock (seconds), always running
   bool busy = false;
@@ -238,6 +280,12 @@ class PetHome : public ChildScreen {
   void do_trick(HomePet& pet, const std::string& trick);
   void fill_shop();
   void build_shop_cells();
+  void relay_paw(Vec2 room, bool down);
+  void relay_gesture(Json data);
+  void flush_relays();
+  void draw_paw(Canvas& canvas) const;
+  void fill_visit_list(const ActResult& r);
+  Task<void> send_and_forget(std::string kind, Json args);
   void remove_visitor();
   void refresh_decor();
   void place_pictures();
@@ -264,6 +312,13 @@ class PetHome : public ChildScreen {
   std::map<std::string, TextureRef> items_;
   mutable std::map<std::string, TextureRef> sheets_;
   std::vector<Handle<Node>> connections_owner_;
+  // Visit relays.
+  RelayBudget relay_budget_;
+  double pets_accum_ = 0;
+  double last_paw_at_ = -1e9;  // tick clock
+  double own_throw_ = 0;       // guest: seconds left of its own ball throw
+  std::optional<Json> pending_paw_;
+  std::deque<Json> pending_gestures_;
   size_t team_conn_ = 0, home_conn_ = 0;
 };
 

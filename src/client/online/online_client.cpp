@@ -394,6 +394,7 @@ bool OnlineClient::join_game() {
       revision = r;
       write_account_file();
     });
+    session_created.emit(s);
   }
   return session_->join(token);
 }

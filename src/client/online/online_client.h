@@ -56,6 +56,8 @@ class OnlineClient : public Node {
   // --- signals ---
   Signal<const std::string&> status_changed;
   Signal<> session_changed;
+  // The real-time session was made (once per run, at the first join).
+  Signal<OnlineSession*> session_created;
   const std::string& last_status() const { return last_status_; }
 
   // --- requests ---

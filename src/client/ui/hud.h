@@ -39,6 +39,7 @@ class TouchJoystick;
 class TamingView;
 class BattleView;
 class Updater;
+class OnlineClient;
 struct HudScreens;
 
 class ChildScreen : public Control {
@@ -65,6 +66,9 @@ class Hud : public CanvasLayer {
   static constexpr Color TOAST_OUTLINE{0.17f, 0.13f, 0.29f};
   static constexpr double TOAST_HOLD = 1.8;
   static constexpr double TOAST_FADE = 0.6;
+  // The toast's top below the safe area; over the pet home, below its 92 px top bar.
+  static constexpr double TOAST_TOP = 70;
+  static constexpr double HOME_TOAST_TOP = 116;
   static constexpr double FIT_INTERVAL = 0.15;
   static constexpr double MARGIN = 16;
 
@@ -104,6 +108,13 @@ class Hud : public CanvasLayer {
   void set_focus(std::shared_ptr<CreatureState> creature);
   void set_location(const std::string& place);
   void set_trade_target(const std::string&) {}
+  // Forwarded to the screens (nothing when the screen is missing).
+  void open_garden();
+  std::string garden_label() const;
+  void open_sheet(std::shared_ptr<CreatureState> creature);
+  void open_refuge(bool computer = false);
+  void open_zone(int slot);
+  void set_online(OnlineClient* client);
   void toggle_bag();
   void toggle_account();
   void toggle_collection();

@@ -7,7 +7,12 @@
 #include "client/core/updater.h"
 #include "client/creature/art_pickers.h"
 #include "client/ui/hud.h"
+#include "client/ui/account_screen.h"
 #include "client/ui/battle_view.h"
+#include "client/ui/creature_list.h"
+#include "client/ui/creature_sheet.h"
+#include "client/ui/garden_screen.h"
+#include "client/ui/zone_dialog.h"
 #include "client/ui/hud_screens.h"
 #include "client/ui/taming_view.h"
 #include "client/ui/touch_joystick.h"
@@ -379,6 +384,8 @@ void Hud::set_focus(std::shared_ptr<CreatureState> c) {
 void Hud::set_location(const std::string& place) {
   location = place;
   if (place != "refuge" && breeding_panel) breeding_panel->hide();
+  // The list offers breeding only in the refuge: a shown list follows the place.
+  if (auto* l = dynamic_cast<CreatureList*>(creature_list)) l->refresh_refuge();
 }
 
 void Hud::toggle(Control* screen) {
@@ -398,6 +405,31 @@ void Hud::toggle_collection() { toggle(collection); }
 void Hud::toggle_creature_list() { toggle(creature_list); }
 void Hud::open_sheet() {
   if (sheet_screen) sheet_screen->open();
+}
+
+void Hud::open_garden() {
+  if (auto* g = dynamic_cast<GardenScreen*>(garden_screen)) g->open();
+}
+
+std::string Hud::garden_label() const {
+  if (auto* g = dynamic_cast<GardenScreen*>(garden_screen)) return g->garden_label();
+  return "Potager";
+}
+
+void Hud::open_sheet(std::shared_ptr<CreatureState> creature) {
+  if (auto* s = dynamic_cast<CreatureSheet*>(sheet_screen)) s->open_sheet(std::move(creature));
+}
+
+void Hud::open_refuge(bool computer) {
+  if (auto* l = dynamic_cast<CreatureList*>(creature_list)) l->open_refuge(computer);
+}
+
+void Hud::open_zone(int slot) {
+  if (auto* z = dynamic_cast<ZoneDialog*>(zone_dialog)) z->open_zone(slot);
+}
+
+void Hud::set_online(OnlineClient* client) {
+  if (auto* a = dynamic_cast<AccountScreen*>(account_screen)) a->set_online(client);
 }
 
 void Hud::unhandled_input(const InputEvent& e) {

@@ -13,7 +13,7 @@
 #include "client/world/prop.h"
 #include "client/world/world_area.h"
 #include "client/world/world_label.h"
-#include "client/world/world_preview.h"
+#include "client/main/main_scene.h"
 #include "engine/harness.h"
 #include "world_game.h"
 
@@ -379,19 +379,20 @@ TEST(WorldAreaTest, VillagersWanderByPlace) {
 TEST(WorldAreaTest, TheFoyerGateLeavesThePlayerInTheVillage) {
   WorldGame g;
   Harness h;
-  auto* preview = static_cast<WorldPreview*>(h.root()->add_child(
-      std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
-  ASSERT_EQ(preview->place()->location_id, "village");
-  WorldArea* village = preview->place();
-  preview->player->position = WorldArea::at({23.5, 9.4});
+  g.game->test_mode = true;
+  auto* scene = static_cast<MainScene*>(h.root()->add_child(
+      std::make_unique<MainScene>(std::vector<std::string>{"--test-mode"}, g.game.get())));
+  ASSERT_EQ(scene->world->location_id, "village");
+  WorldArea* village = scene->world;
+  scene->player->position = WorldArea::at({23.5, 9.4});
   h.step_frames(90);
-  EXPECT_EQ(preview->place(), village);
-  EXPECT_EQ(preview->player->position, WorldArea::at({23.5, 9.4}));
+  EXPECT_EQ(scene->world, village);
+  EXPECT_EQ(scene->player->position, WorldArea::at({23.5, 9.4}));
   // A known place swaps the whole area and lands on its arrival marker.
-  preview->player->position = WorldArea::at({0, 14.6});
+  scene->player->position = WorldArea::at({0, 14.6});
   h.step_frames(10);
-  ASSERT_EQ(preview->place()->location_id, "refuge");
-  EXPECT_EQ(preview->player->position, WorldArea::at({0, 12.5}));
+  ASSERT_EQ(scene->world->location_id, "refuge");
+  EXPECT_EQ(scene->player->position, WorldArea::at({0, 12.5}));
 }
 
 TEST(WorldAreaTest, TheWorldViewChainsTheTeamBehindTheCompanion) {
@@ -401,30 +402,32 @@ TEST(WorldAreaTest, TheWorldViewChainsTheTeamBehindTheCompanion) {
   g.game->tame("mochi");
   ASSERT_EQ(g.game->team_members().size(), 3u);
   g.game->player_location = "foret";
+  g.game->test_mode = true;
   Harness h;
-  auto* preview = static_cast<WorldPreview*>(h.root()->add_child(
-      std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
-  ASSERT_EQ(preview->place()->location_id, "foret");
-  const Vec2 p = preview->player->position;
+  auto* scene = static_cast<MainScene*>(h.root()->add_child(
+      std::make_unique<MainScene>(std::vector<std::string>{"--test-mode"}, g.game.get())));
+  h.step_frames(1);
+  ASSERT_EQ(scene->world->location_id, "foret");
+  const Vec2 p = scene->player->position;
   EXPECT_EQ(p, WorldArea::at({0, 8}));
-  auto* f0 = dynamic_cast<TeamFollower*>(preview->child_named("Follower0"));
-  auto* f1 = dynamic_cast<TeamFollower*>(preview->child_named("Follower1"));
+  auto* f0 = dynamic_cast<TeamFollower*>(scene->child_named("Follower0"));
+  auto* f1 = dynamic_cast<TeamFollower*>(scene->child_named("Follower1"));
   ASSERT_TRUE(f0 && f1);
-  EXPECT_EQ(f0->target.get(), preview->companion);
+  EXPECT_EQ(f0->target.get(), scene->lumeli);
   EXPECT_EQ(f1->target.get(), f0);
-  EXPECT_EQ(f0->position, p + WorldArea::at({-1, 1.2}));
-  EXPECT_EQ(f1->position, p + WorldArea::at({-2, 1.2}));
-  EXPECT_EQ(preview->companion->target.get(), preview->player);
-  EXPECT_EQ(preview->companion->rest_spot.get(), nullptr);
+  EXPECT_LT(f0->position.distance_to(p + WorldArea::at({-1, 1.2})), 1e-6);
+  EXPECT_LT(f1->position.distance_to(p + WorldArea::at({-2, 1.2})), 1e-6);
+  EXPECT_EQ(scene->lumeli->target.get(), scene->player);
+  EXPECT_EQ(scene->lumeli->rest_spot.get(), nullptr);
   // Wild creatures and villagers know the player.
-  auto* elio = dynamic_cast<Villager*>(preview->place()->entities->child_named("Elio"));
+  auto* elio = dynamic_cast<Villager*>(scene->world->entities->child_named("Elio"));
   ASSERT_NE(elio, nullptr);
-  EXPECT_EQ(elio->player.get(), preview->player);
+  EXPECT_EQ(elio->player.get(), scene->player);
   // Rebuilt after travel, still two.
-  preview->show_place("mare", "foret");
+  ASSERT_TRUE(scene->travel("mare"));
   h.step_frames(1);
   EXPECT_EQ(h.tree().nodes_in_group("team_followers").size(), 2u);
-  EXPECT_EQ(preview->player->position, WorldArea::at({19.5, 0.5}));
+  EXPECT_EQ(scene->player->position, WorldArea::at({19.5, 0.5}));
 }
 
 }  // namespace

@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "client/creature/companion.h"
+#include "client/main/main_scene.h"
+#include "client/ui/hud.h"
 #include "client/player/player.h"
 #include "client/world/locations.h"
 #include "client/world/refuge.h"
 #include "client/world/weather_view.h"
 #include "client/world/world_area.h"
 #include "client/world/world_game.h"
-#include "client/world/world_preview.h"
 #include "engine/harness.h"
 #include "engine/scene_tree.h"
 
@@ -36,14 +37,17 @@ Shot take(const std::string& place, double moment, const std::string& file,
   g.game->tame("mochi");
   g.game->zones = zones;
   g.game->player_location = place;
-  auto* preview = static_cast<WorldPreview*>(h.root()->add_child(
-      std::make_unique<WorldPreview>(std::vector<std::string>{}, g.game.get())));
-  const Rect2 b = preview->place()->bounds();
+  g.game->test_mode = true;
+  auto* scene = static_cast<MainScene*>(h.root()->add_child(
+      std::make_unique<MainScene>(std::vector<std::string>{"--test-mode"}, g.game.get())));
+  // The place alone: the interface has pictures of its own.
+  scene->hud->visible = false;
+  const Rect2 b = scene->world->bounds();
   const double fit = zoom > 0 ? zoom : std::min(4.0, 720.0 / b.size.x);
-  preview->camera->zoom = {fit, fit};
+  scene->camera_rig->zoom = {fit, fit};
   h.step_frames(90);
   Shot s;
-  EXPECT_EQ(h.screenshot(file), "");
+  EXPECT_EQ(h.screenshot(std::string(TOLVARY_TEST_OUTPUT) + "/" + file), "");
   h.display()->render(h.tree());
   s.image = h.display()->screenshot();
   double sum = 0;
