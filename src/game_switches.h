@@ -25,7 +25,8 @@ inline constexpr SwitchHelp GAME_SWITCHES[] = {
     {"--server", "le serveur de jeu en ligne, sans fenêtre ni son"},
     {"--port=PORT", "avec --server : le port d'écoute (24820)"},
     {"--bind=ADRESSE", "avec --server : l'adresse d'écoute (127.0.0.1)"},
-    {"--api-url=URL", "avec --server : le service des comptes (http://127.0.0.1:24810/v1)"},
+    {"--api-url=URL", "le service des comptes (pour --server : http://127.0.0.1:24810/v1)"},
+    {"--server-url=URL", "le serveur de jeu en ligne (ws:// ou wss://)"},
 };
 
 // Read by the game state and the main scene. A test game starts in the world, at its start

@@ -10,6 +10,7 @@
 #include "client/creature/emote.h"
 #include "client/creature/wild_creature.h"
 #include "client/main/main_scene.h"
+#include "client/main/refuge_life.h"
 #include "client/online/online_client.h"
 #include "client/online/online_session.h"
 #include "client/player/player.h"
@@ -328,9 +329,10 @@ TEST_F(EncounterTest, AWildBattleToItsEnd) {
   EXPECT_EQ(scene->audio->current_track(), "combat");
   EXPECT_EQ(scene->camera_rig->target.get(), w);
   EXPECT_EQ(scene->lumeli->target.get(), nullptr);
-  EXPECT_LT(scene->lumeli->position.distance_to(scene->_battle_spot), 2.0);  // a body may be nudged out of a wall
-  const Vec2 toward = (scene->player->position - w->position).normalized();
-  EXPECT_NEAR(scene->_battle_spot.distance_to(w->position + toward * 32.0), 0.0, 1e-6);
+  // (a body may be nudged out of a wall)
+  EXPECT_LT(scene->lumeli->global_position().distance_to(scene->_battle_spot), 2.0);
+  const Vec2 toward = (scene->player->global_position() - w->global_position()).normalized();
+  EXPECT_NEAR(scene->_battle_spot.distance_to(w->global_position() + toward * 32.0), 0.0, 1e-6);
   std::shared_ptr<BattleEngine> engine = scene->battle;
   for (int i = 0; i < 60 && scene->battle; ++i) {
     if (!h.tap("Battle_attack")) {
@@ -353,6 +355,46 @@ TEST_F(EncounterTest, AWildBattleToItsEnd) {
   EXPECT_FALSE(h.is_visible("BattleView"));
   EXPECT_EQ(scene->camera_rig->target.get(), scene->player);
   EXPECT_EQ(scene->lumeli->target.get(), scene->player);
+}
+
+// In a team battle a switch sends the new fighter's follower to the battle spot and brings the
+// one before back beside the player; the followers are rebuilt once the view has closed.
+TEST_F(EncounterTest, ASwitchPlacesTheNewFighter) {
+  begin();
+  CreaturePtr second = game->tame("bourgeon");
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(game->in_team(second->creature_uuid));
+  frame();
+  frame();
+  ASSERT_EQ(scene->_followers.count(second->creature_uuid), 1u);
+  WildCreature* w = add_wild();
+  press_encounter(w, "ChallengeButton");
+  ASSERT_NE(scene->battle, nullptr);
+  ASSERT_GE(scene->battle->rules, 3);
+  TeamFollower* follower = scene->_followers[second->creature_uuid].get();
+  ASSERT_NE(follower, nullptr);
+  EXPECT_EQ(follower->target.get(), scene->player);
+  EXPECT_EQ(scene->_battle_active_uuid, game->companion->creature_uuid);
+
+  ASSERT_TRUE(h.tap(BattleView::node_name("switch:1"))) << h.last_error();
+  EXPECT_EQ(scene->battle->player().uuid, second->creature_uuid);
+  EXPECT_EQ(scene->_battle_active_uuid, second->creature_uuid);
+  EXPECT_EQ(scene->encounters().player_battle_node(), follower);
+  EXPECT_LT(follower->global_position().distance_to(scene->_battle_spot), 2.0);
+  EXPECT_EQ(follower->target.get(), nullptr);
+  const Vec2 beside = scene->player->global_position() + Encounters::STEP_BACK * 16.0;
+  EXPECT_LT(scene->lumeli->global_position().distance_to(beside), 6.0);  // beside a wall here
+
+  // Leaving the battle: the followers come back behind the companion.
+  for (int i = 0; i < 10 && scene->battle; ++i) {
+    ASSERT_TRUE(h.tap(BattleView::node_name("retreat"))) << h.last_error();
+  }
+  ASSERT_EQ(scene->battle, nullptr);
+  advance(1.6);
+  ASSERT_EQ(scene->_followers.count(second->creature_uuid), 1u);
+  TeamFollower* back = scene->_followers[second->creature_uuid].get();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->target.get(), scene->lumeli);
 }
 
 // A pacified creature goes straight into a taming with the table's head start.
@@ -423,6 +465,50 @@ TEST_F(EncounterTest, ATrainerDuelOffline) {
   EXPECT_TRUE(kept);
   advance(1.6);
   EXPECT_FALSE(kept);
+}
+
+// Online, a trainer duel is built from the server's seed and team; its turns go out without
+// waiting, except the last one, whose reward is awaited before the trainer speaks.
+TEST_F(EncounterTest, AnOnlineTrainerDuelAwaitsTheLastTurnsReward) {
+  begin(true, true);
+  Json team = Json::array();
+  for (const auto& c : game->fighters()) team.push_back(c->to_dict());
+  std::vector<std::pair<testing_net::WsPeer*, Json>> steps;
+  fake->on_act = [&](testing_net::WsPeer& p, const Json& m) {
+    const std::string kind = read_text(m, "kind");
+    if (kind == "duel_start") answer(p, m, {{"seed", 77}, {"rules", 3}, {"team", team}});
+    if (kind == "battle_step") steps.emplace_back(&p, m);
+  };
+  ASSERT_TRUE(scene->encounters().start_duel("apprenti"));
+  ASSERT_TRUE(until([&] { return scene->battle != nullptr; }));
+  std::shared_ptr<BattleEngine> engine = scene->battle;
+  const TrainerRecord* tim = game->_tdefs().by_id("apprenti");
+  auto expected = BattleEngine::against_trainer({*game->fighters().front()}, tim->team, tim->name,
+                                                *game->tables.species, game->tables.balance, 77);
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(engine->enemy().name, expected->enemy().name);
+  EXPECT_EQ(engine->enemy().hp, expected->enemy().hp);
+
+  int turns = 0;
+  while (!engine->is_over() && turns < 80) {
+    const std::string action = BattleView::actions_for(*engine).front();
+    ASSERT_TRUE(h.tap(BattleView::node_name(action))) << h.last_error();
+    ++turns;
+  }
+  ASSERT_TRUE(engine->is_over());
+  ASSERT_TRUE(until([&] { return int(steps.size()) == turns; }));
+  // The duel waits for the reward.
+  advance(0.5);
+  EXPECT_EQ(scene->battle, engine);
+  EXPECT_FALSE(scene->hud->dialogue_shown());
+  answer(*steps.back().first, steps.back().second,
+         {{"over", true}, {"result", engine->result}, {"reward", {{"friandise", 2}}}});
+  ASSERT_TRUE(until([&] { return scene->battle == nullptr; }));
+  EXPECT_EQ(scene->_duel_reward, (Json{{"friandise", 2}}));
+  ASSERT_TRUE(scene->hud->dialogue_shown());
+  const std::string said = engine->result == "victory" ? tim->win : tim->lose;
+  EXPECT_EQ(h.text("Dialogue_text"),
+            said + "\nRécompense : " + scene->refuge_life().reward_text(Json{{"friandise", 2}}));
 }
 
 // --- player duels ------------------------------------------------------------------------
