@@ -45,7 +45,7 @@ void LiveTest::stop_accounts() {
 }
 
 void LiveTest::start_server() {
-  server_ = std::make_unique<ServiceProcess>(TOLVARY_EXE, "TOLVARY_SERVER_READY ");
+  server_ = std::make_unique<ServiceProcess>(server_exe_, "TOLVARY_SERVER_READY ");
   ASSERT_TRUE(server_->start(
       {"--server", "--port=0", strf("--api-url=http://127.0.0.1:%d/v1", accounts_port_)}))
       << "tolvary --server did not start";

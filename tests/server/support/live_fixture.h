@@ -52,6 +52,8 @@ class LiveTest : public ::testing::Test {
   std::unique_ptr<ServiceProcess> server_;
   std::unique_ptr<LoopbackClient> http_;
   uint16_t accounts_port_ = 0;
+  // The game binary start_server runs (a test may run it beside resources of its own).
+  std::string server_exe_ = TOLVARY_EXE;
   std::vector<std::string> past_server_lines_;
   // Every client's connection runs while any of them waits, as separate devices would.
   std::vector<std::weak_ptr<WsTestClient>> clients_;
