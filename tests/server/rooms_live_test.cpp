@@ -44,13 +44,15 @@ class RoomsLiveTest : public LiveTest {
 TEST_F(RoomsLiveTest, PartnersWhoCloseTheGameEndDuosAndVisits) {
   const Player a = enter("Alix", 0), b = enter("Bastien", 1), c = enter("Chloé", 2);
   // The duo: the invited joins, then the inviter closes its game.
-  ASSERT_TRUE(act(a, {{"kind", "minigame_invite"}, {"to", b.id}, {"game", "festin"},
-                      {"target", a.uuid}})
-                  .value("ok", false));
+  ASSERT_TRUE(
+      act(a, {{"kind", "minigame_invite"}, {"to", b.id}, {"game", "festin"}, {"target", a.uuid}})
+          .value("ok", false));
   const auto invite = b.c->next_of("minigame", 5000);
   ASSERT_TRUE(invite);
   EXPECT_EQ(invite->value("message", ""), "Alix t'invite à jouer à Festin.");
-  b.c->send({{"t", "act"}, {"op", "minigame_join-" + random_hex(16)}, {"kind", "minigame_join"},
+  b.c->send({{"t", "act"},
+             {"op", "minigame_join-" + random_hex(16)},
+             {"kind", "minigame_join"},
              {"target", b.uuid}});
   const auto start_b = b.c->next_of("minigame", 5000);
   const auto start_a = a.c->next_of("minigame", 5000);
