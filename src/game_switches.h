@@ -25,18 +25,22 @@ inline constexpr SwitchHelp GAME_SWITCHES[] = {
     {"--server", "le serveur de jeu en ligne, sans fenêtre ni son"},
     {"--port=PORT", "avec --server : le port d'écoute (24820)"},
     {"--bind=ADRESSE", "avec --server : l'adresse d'écoute (127.0.0.1)"},
-    {"--api-url=URL", "avec --server : le service des comptes (http://127.0.0.1:24810/v1)"},
+    {"--api-url=URL", "le service des comptes (pour --server : http://127.0.0.1:24810/v1)"},
+    {"--server-url=URL", "le serveur de jeu en ligne (ws:// ou wss://)"},
 };
 
-// Read by the game state. With --test-mode and --start-location= the window shows that place's
-// world view; otherwise (and with --home) the pet home.
+// Read by the game state and the main scene. A test game starts in the world, at its start
+// place; "--home" opens the pet home over it.
 inline constexpr SwitchHelp GAME_TEST_SWITCHES[] = {
     {"--test-mode", "partie de test : sauvegarde à part, effacée au départ, compagnon donné"},
     {"--portrait", "en partie de test, l'affichage portrait 720 × 1280"},
     {"--starter=ESPECE", "l'espèce (son identifiant) du compagnon de la partie de test"},
     {"--pick-starter", "la partie de test laisse choisir le compagnon"},
     {"--start-location=LIEU", "le lieu où la partie commence (en test : sa vue du monde)"},
-    {"--home", "en partie de test : la maison des compagnons même avec --start-location="},
+    {"--home", "en partie de test : ouvre la maison des compagnons (et donne un mochi et un bourgeon)"},
+    {"--home-view=VUE",
+     "avec --home : shop, minigames, creatures, bag, account, menu, garden, decor ou visit"},
+    {"--tutorial", "en partie de test : les conseils du guide s'affichent quand même"},
     {"--advance-hours=H", "avance l'horloge du jeu de H heures"},
     {"--hour=H", "avance l'horloge jusqu'à la prochaine heure H"},
     {"--camera-zoom=Z", "le grossissement de la caméra de la vue du monde"},

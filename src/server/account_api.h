@@ -18,7 +18,7 @@ constexpr int64_t SERVER_API_TIMEOUT_MS = 10000;
 class AccountApi {
  public:
   virtual ~AccountApi() = default;
-  // method "GET" or "PUT", path below the base address ("/me"), body {} for none.
+  // method "GET", "PUT" or "POST", path below the base address ("/me"), body {} for none.
   virtual Task<ApiReply> request(std::string method, std::string path, std::string token,
                                  Json body) = 0;
   // Once a frame: moves the transfers on.

@@ -129,11 +129,12 @@ int GameServer::authenticated_count() const {
 }
 
 bool GameServer::writes_under_way() const {
+  // A trade's commit is a write of two saves.
   for (const auto& [id, rec] : peers_) {
-    if (rec->flushing) return true;
+    if (rec->flushing || (rec->trade && rec->trade->busy)) return true;
   }
   for (const auto& [email, rec] : leaving_) {
-    if (rec->flushing) return true;
+    if (rec->flushing || (rec->trade && rec->trade->busy)) return true;
   }
   return false;
 }

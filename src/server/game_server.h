@@ -130,8 +130,16 @@ class GameServer {
   ActResult run_act(PeerRecord& rec, const std::string& kind, const Json& args,
                     const std::string& op);
 
-  // Seams of trades, two-player minigames, duels and visits (server_rooms.cpp).
+  // Trades (server_trades.cpp).
+  ActResult trade_request(PeerRecord& rec, int64_t to);
+  ActResult trade_offer(PeerRecord& rec, const Json& args);
+  ActResult trade_accept(PeerRecord& rec);
+  ActResult trade_cancel(PeerRecord& rec);
   void cancel_trade(PeerRecord& rec, const std::string& message);
+  void notify_trade(const TradeRoom& room, const std::string& state, const std::string& message);
+  Task<void> commit_trade(std::shared_ptr<TradeRoom> room);
+
+  // Seams of two-player minigames, duels and visits (server_rooms.cpp).
   void leave_minigame(PeerRecord& rec, bool only_invitation);
   void leave_duel(PeerRecord& rec, const std::string& message);
   void end_visit(PeerRecord& rec, const std::string& message);

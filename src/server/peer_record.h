@@ -15,6 +15,7 @@
 #include "rules/battle/battle_engine.h"
 #include "rules/core/game_state.h"
 #include "rules/world/taming_session.h"
+#include "server/trade_room.h"
 
 namespace tolvary {
 
@@ -80,8 +81,9 @@ struct PeerRecord {
 
   Encounter enc;
   std::optional<LastBattle> last_battle;
+  // The open trade, shared with the partner's record; none when no trade is open.
+  std::shared_ptr<TradeRoom> trade;
   // Rooms: an empty object (or none) when none.
-  Json trade = Json::object();
   std::optional<RunningMinigame> mg;
   std::shared_ptr<DuoRoom> mg_room;
   std::shared_ptr<PvpRoom> pvp;
@@ -99,8 +101,9 @@ struct PeerRecord {
   bool moved = false;
 
   bool authenticated() const { return !token.empty() && close_at == 0 && !closed; }
-  bool trade_open() const { return !trade.empty(); }
-  bool trade_committing() const { return read_bool(trade, "committing", false); }
+  bool trade_open() const { return trade != nullptr; }
+  // The trade's commit holds this player's acts, save writes and release.
+  bool trade_committing() const { return trade && trade->busy && trade->writing != id; }
 };
 
 using PeerPtr = std::shared_ptr<PeerRecord>;

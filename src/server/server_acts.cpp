@@ -246,6 +246,7 @@ ServerActs::Handler ServerActs::find(std::string_view kind) {
   for (const auto& h : HANDLERS) {
     if (h.kind == kind) return h.handler;
   }
+  if (const Handler h = trade_handler(kind)) return h;
   return find_room_act(kind);
 }
 
@@ -295,6 +296,12 @@ void GameServer::handle_care(PeerRecord& rec, const CareMsg& care) {
   const auto& effects = tables_.balance->action_effects;
   if (!rec.gs || effects.find(care.action) == effects.end()) {
     state.message = TEXT_UNKNOWN_ACT;
+    return send(rec, state.to_json());
+  }
+  if (rec.trade_committing()) {
+    // The commit stores the save as it was when it started: a care now would be lost.
+    state.message = TEXT_TRADE_COMMITTING;
+    state.companion = rec.gs->companion ? rec.gs->companion->to_dict() : Json::object();
     return send(rec, state.to_json());
   }
   simulate(rec);

@@ -24,6 +24,8 @@ class ServerActs {
   using Handler = ActResult (*)(ActCall&);
   // The handler of a one-player kind; nullptr for the others.
   static Handler find(std::string_view kind);
+  // The handler of a trade kind (server_trades.cpp); nullptr for the others.
+  static Handler trade_handler(std::string_view kind);
   // The kinds of two-player minigames, duels and visits (server_rooms.cpp).
   static Handler find_room_act(std::string_view kind);
 

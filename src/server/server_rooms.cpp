@@ -1,5 +1,5 @@
-// The frame's hooks for the rooms of two players (trades, two-player minigames, player duels
-// and visits), the act kinds of the last three and what they share.
+// The frame's hooks for the rooms of two players (two-player minigames, player duels and
+// visits), their act kinds and what they share.
 #include "server/server_rooms.h"
 
 #include <cmath>
@@ -8,10 +8,6 @@
 #include "server/game_server.h"
 
 namespace tolvary {
-
-void GameServer::cancel_trade(PeerRecord& rec, const std::string&) {
-  rec.trade = Json::object();
-}
 
 void GameServer::leave_minigame(PeerRecord& rec, bool only_invitation) {
   if (only_invitation && !(rec.mg_room && rec.mg_room->state == RoomState::INVITE)) return;

@@ -108,7 +108,7 @@ TEST_F(ActsTest, UnknownActionsAndKinds) {
       {{"kind", "care"}, {"action", "feed"}, {"target", companion}},
       {{"kind", "care"}, {"action", "danse"}, {"target", team_[0]}},
       {{"kind", "voler"}},
-      {{"kind", "trade_request"}, {"to", 2}},
+      {{"kind", "trade"}, {"to", 2}},
   };
   for (const Json& a : unknown) {
     std::vector<Json> before;

@@ -269,6 +269,25 @@ void MainScene::apply_home_view(const std::string& view) {
     game_->place_decor("plante_verte", 30, 96);
     home->refresh_home();
     home->set_decorating(true);
+  } else if (view == "visit") {
+    // A guest visit of a fixed sample home, the host's paw pressed on the floor.
+    CreatureState leafy;
+    leafy.creature_uuid = "sample-feuillu";
+    leafy.species_id = "bourgeon";
+    leafy.nickname = "Feuillu";
+    leafy.life_stage = Stage::JUVENILE;
+    CreatureState hug;
+    hug.creature_uuid = "sample-calin";
+    hug.species_id = "mochi";
+    hug.nickname = "Câlin";
+    hug.life_stage = Stage::ADULT;
+    const Json placed = Json::array({Json{{"id", "fontaine"}, {"x", 44}, {"y", 104}},
+                                     Json{{"id", "cerisier"}, {"x", 140}, {"y", 106}},
+                                     Json{{"id", "plante_rose"}, {"x", 24}, {"y", 80}}});
+    home->start_visit("guest", "Camille", Json{{"placed", placed}, {"pets", Json::array({leafy.to_dict(), hug.to_dict()})}});
+    home->paw.p = {96, 92};
+    home->paw.down = true;
+    home->paw.seen = home->clock;
   }
 }
 
@@ -372,8 +391,11 @@ void MainScene::_rebuild_followers() {
     auto f = std::make_unique<TeamFollower>(strf("Follower%d", k));
     f->game = game_;
     f->setup(c, follow);
-    f->position = player->position + WorldArea::at({-1.0 - k, 1.2});
+    // From the player to its spot, sliding along walls: a spot inside a wall (the house's
+    // doormat lies by its bottom wall) leaves the follower at the wall instead.
+    f->position = player->position;
     auto* node = static_cast<TeamFollower*>(add_child(std::move(f)));
+    node->move_with_slide(WorldArea::at({-1.0 - k, 1.2}));
     _followers[c->creature_uuid] = node->handle<TeamFollower>();
     follow = node;
     ++k;

@@ -148,8 +148,8 @@ Hud::Overlay Hud::_overlay(Node* parent, const std::string& name, double panel_m
 void Hud::build_messages() {
   toast_ = _label(layer_, "", 26, TEXT, "Toast");
   toast_->set_anchors_preset(Control::Preset::TopWide);
-  toast_->set_offset(SIDE_TOP, 70 - MARGIN);
-  toast_->set_offset(SIDE_BOTTOM, 70 - MARGIN);
+  toast_->set_offset(SIDE_TOP, TOAST_TOP - MARGIN);
+  toast_->set_offset(SIDE_BOTTOM, TOAST_TOP - MARGIN);
   toast_->set_horizontal_alignment(Label::HAlign::Center);
   // Long notices (a quest and its giver, a level and its skills) wrap inside the view.
   toast_->set_autowrap(true);
@@ -201,6 +201,10 @@ void Hud::build_messages() {
 
 void Hud::toast(const std::string& text) {
   toast_->set_text(text);
+  // Over the pet home the toast stands below the home's top bar, not on it.
+  const double top = pet_home && pet_home->visible ? HOME_TOAST_TOP : TOAST_TOP;
+  toast_->set_offset(SIDE_TOP, top - MARGIN);
+  toast_->set_offset(SIDE_BOTTOM, top - MARGIN);
   if (toast_tween_) toast_tween_->kill();
   toast_->modulate.a = 1;
   toast_tween_ = create_tween(toast_);
@@ -343,18 +347,7 @@ std::string Hud::_duration(double seconds) {
 }
 
 std::string Hud::traits_text(const Genome& genome) {
-  if (!Genetics::is_valid(genome)) return "";
-  const Phenotype p = Genetics::phenotype(genome);
-  auto part = [&](const char* fmt, const char* locus) {
-    const Json v = p.contains(locus) ? p[locus] : Json();
-    return strf(fmt, Genetics::label(locus, v).c_str());
-  };
-  std::string out = part("Pelage %s", "coat_hue") + " · " + part("oreilles %s", "ear_shape") +
-                    " · " + part("queue %s", "tail_shape") + " · " + part("taille %s", "body_size");
-  if (p.contains("rare_glow") && p["rare_glow"].is_string() && p["rare_glow"] == "oui") {
-    out += " · lueur rare ✦";
-  }
-  return out;
+  return Genetics::traits_line(genome);
 }
 
 }  // namespace tolvary

@@ -282,4 +282,19 @@ bool Genetics::is_valid(const Genome& genome) {
   return true;
 }
 
+std::string Genetics::traits_line(const Genome& genome) {
+  if (!is_valid(genome)) return "";
+  const Phenotype p = phenotype(genome);
+  auto part = [&](const char* fmt, const char* locus) {
+    const Json v = p.contains(locus) ? p[locus] : Json();
+    return strf(fmt, label(locus, v).c_str());
+  };
+  std::string out = part("Pelage %s", "coat_hue") + " · " + part("oreilles %s", "ear_shape") +
+                    " · " + part("queue %s", "tail_shape") + " · " + part("taille %s", "body_size");
+  if (p.contains("rare_glow") && p["rare_glow"].is_string() && p["rare_glow"] == "oui") {
+    out += " · lueur rare ✦";
+  }
+  return out;
+}
+
 }  // namespace tolvary

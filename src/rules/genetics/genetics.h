@@ -76,6 +76,9 @@ class Genetics {
   // French text of an expressed value.
   static std::string label(std::string_view locus, const Json& value);
   static Visual visual(const Phenotype& phenotype);
+  // The traits line shown with a creature: "Pelage … · oreilles … · queue … · taille …" and
+  // " · lueur rare ✦" when it glows; "" for an invalid genome.
+  static std::string traits_line(const Genome& genome);
   // All twelve loci present, each a pair of alleles of its own table (case and accents count).
   static bool is_valid(const Genome& genome);
 };

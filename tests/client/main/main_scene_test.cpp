@@ -294,6 +294,25 @@ TEST_F(MainSceneTest, SessionCareAndCorrections) {
   EXPECT_EQ(scene->player->position, WorldArea::at({3.0, -2.0}));
 }
 
+// The elder's house puts the player by its bottom wall: the followers stay inside the room.
+TEST_F(MainSceneTest, FollowersStartInsideTheHouse) {
+  start_game({"--test-mode"});
+  game->tame("vulpyr");
+  game->tame("mochi");
+  ASSERT_EQ(game->team_members().size(), 3u);
+  enter();
+  h.step_frames(1);
+  ASSERT_TRUE(scene->travel("maison"));
+  h.step_frames(1);
+  ASSERT_EQ(scene->_followers.size(), 2u);
+  for (const auto& [uuid, f] : scene->_followers) {
+    ASSERT_TRUE(f);
+    // The room's floor ends at y 70 and x -54 (its walls).
+    EXPECT_LT(f->position.y, 70.0);
+    EXPECT_GT(f->position.x, -54.0);
+  }
+}
+
 TEST_F(MainSceneTest, MusicByPlaceAndHour) {
   start();
   EXPECT_EQ(scene->_location_track(), "village");

@@ -415,8 +415,8 @@ TEST(WorldAreaTest, TheWorldViewChainsTheTeamBehindTheCompanion) {
   ASSERT_TRUE(f0 && f1);
   EXPECT_EQ(f0->target.get(), scene->lumeli);
   EXPECT_EQ(f1->target.get(), f0);
-  EXPECT_EQ(f0->position, p + WorldArea::at({-1, 1.2}));
-  EXPECT_EQ(f1->position, p + WorldArea::at({-2, 1.2}));
+  EXPECT_LT(f0->position.distance_to(p + WorldArea::at({-1, 1.2})), 1e-6);
+  EXPECT_LT(f1->position.distance_to(p + WorldArea::at({-2, 1.2})), 1e-6);
   EXPECT_EQ(scene->lumeli->target.get(), scene->player);
   EXPECT_EQ(scene->lumeli->rest_spot.get(), nullptr);
   // Wild creatures and villagers know the player.

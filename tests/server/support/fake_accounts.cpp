@@ -33,7 +33,42 @@ ApiReply FakeAccounts::answer(const std::string& method, const std::string& path
     a.revision += 1;
     return {200, {{"revision", a.revision}}};
   }
+  if (method == "POST" && path == "/trade") {
+    const ApiReply reply = trade(token, body);
+    if (reply.status == 200 && lose_trade_answers > 0) {
+      --lose_trade_answers;
+      return {};
+    }
+    return reply;
+  }
   return {404, Json::object()};
+}
+
+ApiReply FakeAccounts::trade(const std::string& token, const Json& body) {
+  const std::string op = body.value("op_id", "");
+  if (const auto seen = trades.find(op); seen != trades.end()) return seen->second;
+  FakeAccount* sides[2] = {nullptr, nullptr};
+  const char* keys[2] = {"a", "b"};
+  for (int i = 0; i < 2; ++i) {
+    const Json side = body.value(keys[i], Json::object());
+    const auto it = by_token.find(side.value("token", ""));
+    if (it == by_token.end() || (i == 0 && side.value("token", "") != token)) {
+      return {401, {{"error", "partner_invalid_token"},
+                    {"message", "La session de l'autre joueur n'est plus valide."}}};
+    }
+    if (side.value("base_revision", -1) != it->second.revision) {
+      return {409, {{"error", "stale_revision"},
+                    {"message", "Une des deux parties a changé entre-temps."}}};
+    }
+    sides[i] = &it->second;
+  }
+  for (int i = 0; i < 2; ++i) {
+    sides[i]->save = body[keys[i]]["data"];
+    sides[i]->revision += 1;
+  }
+  ApiReply reply{200, {{"revisions", Json::array({sides[0]->revision, sides[1]->revision})}}};
+  trades[op] = reply;
+  return reply;
 }
 
 void FakeAccounts::release_held() {

@@ -37,6 +37,10 @@ class FakeAccounts : public AccountApi {
   bool hold = false;         // answers wait for release_held()
   int put_status = 200;      // status of save writes (when not 200 nothing is stored)
   Json me_override = nullptr;  // replaces the "/me" body when set
+  // Trades ("POST /trade") store both saves or neither and answer a repeated operation id
+  // with the first outcome; this many answers of stored trades are lost (status 0).
+  int lose_trade_answers = 0;
+  std::map<std::string, ApiReply> trades;  // outcome by operation id
 
   Task<ApiReply> request(std::string method, std::string path, std::string token,
                          Json body) override;
@@ -47,6 +51,7 @@ class FakeAccounts : public AccountApi {
  private:
   ApiReply answer(const std::string& method, const std::string& path, const std::string& token,
                   const Json& body);
+  ApiReply trade(const std::string& token, const Json& body);
   Scheduler& scheduler_;
   std::vector<Pending<bool>> held_;
 };

@@ -24,7 +24,7 @@ void ServerTest::SetUp() {
   clock_.set_zone_source([] { return 0; });
   ServerSettings settings;
   settings.port = 0;
-  server_ = std::make_unique<GameServer>(settings, clock_, test_tables(), [this](Scheduler& s) {
+  server_ = std::make_unique<GameServer>(settings, clock_, server_tables(), [this](Scheduler& s) {
     auto accounts = std::make_unique<FakeAccounts>(s);
     accounts_ = accounts.get();
     return accounts;

@@ -28,6 +28,8 @@ class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The tables the server plays with.
+  virtual GameTables server_tables() const { return test_tables(); }
 
   // An account of the fake service with a stored save; answers its token.
   std::string add_account(const std::string& name, Json save = nullptr);
