@@ -1,6 +1,6 @@
 // The world's costs: building each place from nothing (sketch and area, on the frame the
-// player enters it) and one frame of the busiest place with everyone moving, on the software
-// renderer at 720 x 1280.
+// player enters it) and one frame of the busiest place with everyone moving, alone and under
+// the Hud, on the software renderer at 720 x 1280 (target: 4 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -65,8 +65,9 @@ void BM_SketchOnly(benchmark::State& state) {
 BENCHMARK(BM_SketchOnly)->Unit(benchmark::kMillisecond);
 
 // The plains: the player walking, the companion and two followers, every wild creature and the
-// two villagers moving, at the game's camera zoom; dry (0) and in the rain (1), where the
-// ninth spot fills and the 46 drops fall over the view.
+// two villagers moving, at the game's camera zoom; dry (first argument 0) and in the rain (1),
+// where the ninth spot fills and the 46 drops fall over the view; the world alone (second
+// argument 0) and under the Hud with its world controls shown (1).
 void BM_BusiestPlaceFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   Display::Options o;
@@ -76,8 +77,9 @@ void BM_BusiestPlaceFrame(benchmark::State& state) {
     state.SkipWithError("no display");
     return;
   }
-  BenchGame g(state.range(0) == 1);
-  state.SetLabel(state.range(0) == 1 ? "pluie" : "sec");
+  const bool rain = state.range(0) == 1, with_hud = state.range(1) == 1;
+  BenchGame g(rain);
+  state.SetLabel(std::string(rain ? "pluie" : "sec") + (with_hud ? " + Hud" : ""));
   g.game->adopt("lumeli");
   g.game->companion->life_stage = Stage::ADULT;
   for (const char* s : {"vulpyr", "mochi", "shibou"}) g.game->tame(s);
@@ -86,19 +88,26 @@ void BM_BusiestPlaceFrame(benchmark::State& state) {
   g.game->test_mode = true;
   auto* scene = static_cast<MainScene*>(tree.root()->add_child(
       std::make_unique<MainScene>(std::vector<std::string>{"--test-mode"}, g.game.get())));
-  scene->hud->visible = false;  // the world alone (main_scene_bench has it with the Hud)
+  scene->hud->visible = with_hud;
   scene->player->position = WorldArea::at({10, -3});
   tree.input().action_press("move_left", 0.5);
   for (int i = 0; i < 30; ++i) {
     tree.step(1.0 / 60.0);
     display->render(tree);
   }
+  if (with_hud && !scene->hud->interact_button->is_visible_in_tree()) {
+    state.SkipWithError("world controls hidden");
+    return;
+  }
   for (auto _ : state) {
     tree.step(1.0 / 60.0);
     display->render(tree);
   }
 }
-BENCHMARK(BM_BusiestPlaceFrame)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestPlaceFrame)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"pluie", "hud"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tolvary

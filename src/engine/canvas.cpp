@@ -114,8 +114,34 @@ void Canvas::draw_circle(Vec2 center, double radius, Color color) {
   fill_triangles(tris, mod(color));
 }
 
-void Canvas::draw_texture_region(const Texture& tex, const Rect2& dst, const Rect2& src,
+namespace {
+
+bool whole(double v) {
+  return std::abs(v - std::round(v)) < 1e-9;
+}
+
+}  // namespace
+
+void Canvas::draw_texture_region(const Texture& tex, const Rect2& dst_in, const Rect2& src_in,
                                  Color color, bool flip_h, bool flip_v) {
+  Rect2 dst = dst_in, src = src_in;
+  // An upright region drawn at a whole-number magnification only covers the canvas where its
+  // pixels are not transparent: draw just that part (the same pixels, far fewer to blend).
+  const bool upright = std::abs(transform_.x.y) < 1e-9 && std::abs(transform_.y.x) < 1e-9;
+  if (fast_paths && upright && !tex.is_placeholder() && src.size.x > 0 && src.size.y > 0 &&
+      whole(src.position.x) && whole(src.position.y) && whole(src.size.x) && whole(src.size.y)) {
+    const double kx = dst.size.x / src.size.x, ky = dst.size.y / src.size.y;
+    if (kx > 0 && ky > 0 && whole(kx * transform_.x.x) && whole(ky * transform_.y.y)) {
+      const Rect2 v = tex.coverage(src).visible;
+      if (v.size.x <= 0 || v.size.y <= 0) return;
+      if (v != src) {
+        const double left = flip_h ? src.end().x - v.end().x : v.position.x - src.position.x;
+        const double top = flip_v ? src.end().y - v.end().y : v.position.y - src.position.y;
+        dst = {dst.position + Vec2{left * kx, top * ky}, v.size * Vec2{kx, ky}};
+        src = v;
+      }
+    }
+  }
   Vec2 corners[4] = {
       dst.position, {dst.end().x, dst.position.y}, dst.end(), {dst.position.x, dst.end().y}};
   if (flip_h) {
@@ -127,7 +153,7 @@ void Canvas::draw_texture_region(const Texture& tex, const Rect2& dst, const Rec
     std::swap(corners[1], corners[2]);
   }
   for (Vec2& c : corners) c = transform_.xform(c);
-  const bool axis_aligned = std::abs(transform_.x.y) < 1e-9 && std::abs(transform_.y.x) < 1e-9;
+  const bool axis_aligned = upright;
   if (tex.is_placeholder()) {
     // A missing picture: a visible magenta block.
     const Color magenta = mod(Color(1, 0, 1, 1));
@@ -154,8 +180,8 @@ void Canvas::draw_text(const Font& font, Vec2 at, const std::string& text, int s
       if (!r.font) continue;  // a widened space draws nothing
       const Vec2 q = p + Vec2{r.x * k, 0};
       if (pass == 0) {
-        blit_text(*r.font, r.text, size, outline, q - Vec2{double(outline), double(outline)} * k,
-                  k, mod(outline_color));
+        blit_text(*r.font, r.text, size, outline, q - Vec2{double(outline), double(outline)} * k, k,
+                  mod(outline_color));
       } else {
         blit_text(*r.font, r.text, size, 0, q, k, mod(color));
       }

@@ -1,6 +1,6 @@
-// Immediate drawing onto the logical canvas (the tree's view size). Nodes draw in their own coordinates:
-// the tree sets the transform and the inherited colour before each node's `draw`. Pictures
-// are sampled nearest-neighbour; text has no antialiasing.
+// Immediate drawing onto the logical canvas (the tree's view size). Nodes draw in their own
+// coordinates: the tree sets the transform and the inherited colour before each node's `draw`.
+// Pictures are sampled nearest-neighbour; text has no antialiasing.
 #pragma once
 
 #include <memory>
@@ -17,6 +17,11 @@ class Font;
 class Canvas {
  public:
   virtual ~Canvas() = default;
+
+  // Shortcuts that give the same pixels for less work: transparent margins of a picture are
+  // not drawn, opaque pixels are copied without blending, large translucent fills are blended
+  // by the canvas. Off: every draw goes to the renderer as asked (tests compare the two).
+  bool fast_paths = true;
 
   void set_transform(const Transform2D& t) { transform_ = t; }
   const Transform2D& transform() const { return transform_; }

@@ -32,11 +32,17 @@ SDL_Color to_sdl(Color c) {
 
 // Text pictures are kept (white, tinted at draw time) until the cache grows past this.
 constexpr size_t TEXT_CACHE_MAX = 1024;
+// Translucent fills of at least this many pixels are blended by the canvas itself.
+constexpr int64_t BIG_FILL = 16384;
 
 class SdlCanvas final : public Canvas {
  public:
-  SdlCanvas(SDL_Renderer* r, uint64_t generation) : r_(r), gen_(generation) {}
+  // `surface`: the surface a software renderer draws on (nullptr for a window's renderer).
+  SdlCanvas(SDL_Renderer* r, uint64_t generation, SDL_Surface* surface)
+      : r_(r), gen_(generation), surface_(surface) {}
   ~SdlCanvas() override { clear_text(); }
+
+  void next_frame() { ++frame_; }
 
   void fill_triangles(const std::vector<Vec2>& pts, Color color) override {
     if (pts.size() < 3 || color.a <= 0) return;
@@ -47,10 +53,15 @@ class SdlCanvas final : public Canvas {
       const bool upright = (a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x) ||
                            (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y);
       if (upright) {
-        const int x0 = int(std::round(std::min(a.x, c.x))), x1 = int(std::round(std::max(a.x, c.x)));
-        const int y0 = int(std::round(std::min(a.y, c.y))), y1 = int(std::round(std::max(a.y, c.y)));
+        const int x0 = int(std::round(std::min(a.x, c.x))),
+                  x1 = int(std::round(std::max(a.x, c.x)));
+        const int y0 = int(std::round(std::min(a.y, c.y))),
+                  y1 = int(std::round(std::max(a.y, c.y)));
         if (x1 <= x0 || y1 <= y0) return;
         const SDL_Color k = to_sdl(color);
+        if (fast_paths && surface_ && k.a < 255 && int64_t(x1 - x0) * (y1 - y0) >= BIG_FILL &&
+            blend_fill(x0, y0, x1, y1, k))
+          return;
         SDL_SetRenderDrawColor(r_, k.r, k.g, k.b, k.a);
         const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
         SDL_RenderFillRect(r_, &rect);
@@ -69,28 +80,12 @@ class SdlCanvas final : public Canvas {
             bool axis_aligned) override {
     SDL_Texture* t = upload(tex);
     if (!t || color.a <= 0) return;
-    SDL_SetTextureColorMod(t, Color::to8(color.r), Color::to8(color.g), Color::to8(color.b));
-    SDL_SetTextureAlphaMod(t, Color::to8(color.a));
     if (axis_aligned) {
-      const double x0 = std::min(corners[0].x, corners[1].x),
-                   x1 = std::max(corners[0].x, corners[1].x);
-      const double y0 = std::min(corners[0].y, corners[3].y),
-                   y1 = std::max(corners[0].y, corners[3].y);
-      // Whole pixels: neighbouring tiles meet without seams.
-      const int ix0 = int(std::round(x0)), iy0 = int(std::round(y0));
-      const SDL_Rect dst{ix0, iy0, int(std::round(x1)) - ix0, int(std::round(y1)) - iy0};
-      if (dst.w <= 0 || dst.h <= 0) return;
-      const SDL_Rect s{int(src.position.x), int(src.position.y), int(src.size.x), int(src.size.y)};
-      int flip = SDL_FLIP_NONE;
-      if (corners[0].x > corners[1].x) flip |= SDL_FLIP_HORIZONTAL;
-      if (corners[0].y > corners[3].y) flip |= SDL_FLIP_VERTICAL;
-      if (flip == SDL_FLIP_NONE) {
-        SDL_RenderCopy(r_, t, &s, &dst);
-      } else {
-        SDL_RenderCopyEx(r_, t, &s, &dst, 0, nullptr, SDL_RendererFlip(flip));
-      }
+      copy_upright(tex, src, corners, color);
       return;
     }
+    SDL_SetTextureColorMod(t, Color::to8(color.r), Color::to8(color.g), Color::to8(color.b));
+    SDL_SetTextureAlphaMod(t, Color::to8(color.a));
     // Rotated: two textured triangles.
     const float w = float(tex.width()), h = float(tex.height());
     const float u0 = float(src.position.x) / w, v0 = float(src.position.y) / h;
@@ -135,6 +130,207 @@ class SdlCanvas final : public Canvas {
     int w = 0, h = 0;
   };
 
+  // A translucent colour over a large part of the drawing surface (a veil over the whole
+  // view), blended here by table look-ups: the renderer's own per-pixel arithmetic, with the
+  // same results, is several times slower.
+  bool blend_fill(int x0, int y0, int x1, int y1, SDL_Color k) {
+    if (surface_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    int lo_x = 0, lo_y = 0, hi_x = surface_->w, hi_y = surface_->h;
+    if (const Rect2* c = clip()) {
+      lo_x = std::max(lo_x, int(std::floor(c->position.x)));
+      lo_y = std::max(lo_y, int(std::floor(c->position.y)));
+      hi_x = std::min(hi_x, int(std::ceil(c->end().x)));
+      hi_y = std::min(hi_y, int(std::ceil(c->end().y)));
+    }
+    x0 = std::max(x0, lo_x), y0 = std::max(y0, lo_y), x1 = std::min(x1, hi_x),
+    y1 = std::min(y1, hi_y);
+    if (x1 <= x0 || y1 <= y0) return true;
+    // Every earlier drawing command reaches the surface first.
+    SDL_RenderFlush(r_);
+    // out = in * (255 - a) / 255 + c * a / 255, per channel, in 8-bit steps.
+    const unsigned a = k.a, inv = 255 - a;
+    uint32_t tb[256], tg[256], tr[256], ta[256];
+    const unsigned pr = k.r * a / 255, pg = k.g * a / 255, pb = k.b * a / 255;
+    for (unsigned v = 0; v < 256; ++v) {
+      const unsigned m = v * inv / 255;
+      tb[v] = m + pb;
+      tg[v] = (m + pg) << 8;
+      tr[v] = (m + pr) << 16;
+      ta[v] = (m + a) << 24;
+    }
+    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+    for (int y = y0; y < y1; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) +
+                                              size_t(y) * size_t(surface_->pitch));
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t p = row[x];
+        row[x] = tb[p & 0xff] | tg[(p >> 8) & 0xff] | tr[(p >> 16) & 0xff] | ta[p >> 24];
+      }
+    }
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    return true;
+  }
+
+  // One run of a copy along one axis: `n` source pixels from `s` onto `len` canvas pixels
+  // from `d`.
+  struct Span {
+    int s, n, d, len;
+  };
+
+  // Splits a copy of `n` source pixels, each `k` canvas pixels wide, starting at canvas pixel
+  // `x0`, into the runs that fall inside [lo, hi): whole pixels in one run, and a source pixel
+  // cut by the edge in a run of its own. Left to SDL, a cut copy is resampled and shifts the
+  // picture by up to half a source pixel.
+  static int spans(int x0, int n, int k, int lo, int hi, Span out[3]) {
+    const int a = std::max(x0, lo), b = std::min(x0 + n * k, hi);
+    if (b <= a) return 0;
+    int count = 0;
+    int first = (a - x0) / k;
+    const int last = (b - 1 - x0) / k;
+    if ((a - x0) % k != 0) {
+      out[count++] = {first, 1, a, std::min(b, x0 + (first + 1) * k) - a};
+      ++first;
+    }
+    int end = last + 1;
+    const bool cut_end = (b - x0) % k != 0 && last >= first;
+    if (cut_end) end = last;
+    if (end > first) out[count++] = {first, end - first, x0 + first * k, (end - first) * k};
+    if (cut_end) out[count++] = {last, 1, x0 + last * k, b - (x0 + last * k)};
+    return count;
+  }
+
+  // Whole pixels: floor(v + 0.5), the same for every position, so neighbouring pictures meet
+  // without seams wherever they are.
+  static int snap(double v) { return int(std::floor(v + 0.5)); }
+
+  void copy_upright(const Texture& tex, const Rect2& src, const Vec2 corners[4], Color color) {
+    const bool flip_x = corners[0].x > corners[1].x, flip_y = corners[0].y > corners[3].y;
+    const int ix0 = snap(std::min(corners[0].x, corners[1].x));
+    const int iy0 = snap(std::min(corners[0].y, corners[3].y));
+    const int w = snap(std::max(corners[0].x, corners[1].x)) - ix0;
+    const int h = snap(std::max(corners[0].y, corners[3].y)) - iy0;
+    if (w <= 0 || h <= 0) return;
+    SDL_Rect s{int(src.position.x), int(src.position.y), int(src.size.x), int(src.size.y)};
+    if (s.w <= 0 || s.h <= 0) return;
+    // A mirrored draw is a plain copy from a mirrored picture.
+    SDL_Texture* t = tex.gpu()->texture;
+    if (flip_x || flip_y) {
+      t = mirrored(tex, flip_x, flip_y);
+      if (!t) return;
+      if (flip_x) s.x = tex.width() - s.x - s.w;
+      if (flip_y) s.y = tex.height() - s.y - s.h;
+    }
+    const uint8_t r = Color::to8(color.r), g = Color::to8(color.g), b = Color::to8(color.b);
+    const uint8_t a = Color::to8(color.a);
+    const bool whole = w % s.w == 0 && h % s.h == 0;
+    const int kx = whole ? w / s.w : 0, ky = whole ? h / s.h : 0;
+    // Opaque pixels at full opacity replace what is below: copied without blending. Magnified
+    // and tinted, they come from a copy with the tint multiplied in: a plain stretch.
+    const bool opaque = fast_paths && a == 255 && tex.coverage(src).opaque;
+    if (opaque && !flip_x && !flip_y && (r != 255 || g != 255 || b != 255) && kx >= 2 && ky >= 2) {
+      if (SDL_Texture* tinted = tinted_copy(tex, r, g, b)) {
+        t = tinted;
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+      } else {
+        SDL_SetTextureColorMod(t, r, g, b);
+      }
+    } else {
+      SDL_SetTextureColorMod(t, r, g, b);
+    }
+    SDL_SetTextureAlphaMod(t, a);
+    SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (!whole) {
+      const SDL_Rect dst{ix0, iy0, w, h};
+      SDL_RenderCopy(r_, t, &s, &dst);
+    } else {
+      int lo_x = 0, lo_y = 0, hi_x = int(view_size().x), hi_y = int(view_size().y);
+      if (const Rect2* c = clip()) {
+        lo_x = std::max(lo_x, int(std::floor(c->position.x)));
+        lo_y = std::max(lo_y, int(std::floor(c->position.y)));
+        hi_x = std::min(hi_x, int(std::ceil(c->end().x)));
+        hi_y = std::min(hi_y, int(std::ceil(c->end().y)));
+      }
+      Span xs[3], ys[3];
+      const int nx = spans(ix0, s.w, kx, lo_x, hi_x, xs), ny = spans(iy0, s.h, ky, lo_y, hi_y, ys);
+      for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) {
+          const SDL_Rect part_src{s.x + xs[i].s, s.y + ys[j].s, xs[i].n, ys[j].n};
+          const SDL_Rect part_dst{xs[i].d, ys[j].d, xs[i].len, ys[j].len};
+          SDL_RenderCopy(r_, t, &part_src, &part_dst);
+        }
+      }
+    }
+    if (opaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  }
+
+  // ARGB pixels of an image, mirrored on request, each colour channel multiplied by m / 255
+  // (as the renderer's own colour modulation does).
+  static std::vector<uint8_t> argb_of(const Image& img, bool flip_x, bool flip_y,
+                                      const uint8_t m[3]) {
+    std::vector<uint8_t> argb(img.bytes().size());
+    const int w = img.width(), h = img.height();
+    const uint8_t* in = img.bytes().data();
+    const bool tint = m[0] != 255 || m[1] != 255 || m[2] != 255;
+    for (int y = 0; y < h; ++y) {
+      const int sy = flip_y ? h - 1 - y : y;
+      uint8_t* out = &argb[size_t(y) * size_t(w) * 4];
+      for (int x = 0; x < w; ++x, out += 4) {
+        const int sx = flip_x ? w - 1 - x : x;
+        const uint8_t* p = in + (size_t(sy) * size_t(w) + size_t(sx)) * 4;
+        uint8_t rr = p[0], gg = p[1], bb = p[2];
+        if (tint) {
+          rr = uint8_t(rr * m[0] / 255);
+          gg = uint8_t(gg * m[1] / 255);
+          bb = uint8_t(bb * m[2] / 255);
+        }
+        // Little-endian ARGB8888: B, G, R, A in memory.
+        out[0] = bb;
+        out[1] = gg;
+        out[2] = rr;
+        out[3] = p[3];
+      }
+    }
+    return argb;
+  }
+
+  SDL_Texture* make_texture(const Image& img, const std::vector<uint8_t>& argb) {
+    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       img.width(), img.height());
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, argb.data(), img.width() * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    return t;
+  }
+
+  SDL_Texture* mirrored(const Texture& tex, bool flip_x, bool flip_y) {
+    Texture::Gpu* gpu = tex.gpu();
+    SDL_Texture*& slot = gpu->mirrored[(flip_x ? 1 : 0) + (flip_y ? 2 : 0) - 1];
+    if (!slot) {
+      const uint8_t white[3] = {255, 255, 255};
+      slot = make_texture(tex.image(), argb_of(tex.image(), flip_x, flip_y, white));
+    }
+    return slot;
+  }
+
+  // The picture with a colour multiplied in, remade when the colour changes; a picture asked
+  // for in a second colour within one frame keeps the renderer's own modulation instead.
+  SDL_Texture* tinted_copy(const Texture& tex, uint8_t r, uint8_t g, uint8_t b) {
+    Texture::Gpu* gpu = tex.gpu();
+    const uint32_t key = (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+    if (gpu->tinted && gpu->tint == key) {
+      gpu->tinted_frame = frame_;
+      return gpu->tinted;
+    }
+    if (gpu->tinted && gpu->tinted_frame == frame_) return nullptr;
+    if (gpu->tinted) SDL_DestroyTexture(gpu->tinted);
+    const uint8_t m[3] = {r, g, b};
+    gpu->tinted = make_texture(tex.image(), argb_of(tex.image(), false, false, m));
+    gpu->tint = key;
+    gpu->tinted_frame = frame_;
+    return gpu->tinted;
+  }
+
   SDL_Texture* upload(const Texture& tex) {
     auto& mut = const_cast<Texture&>(tex);
     Texture::Gpu* gpu = tex.gpu();
@@ -143,15 +339,11 @@ class SdlCanvas final : public Canvas {
     if (img.empty()) return nullptr;
     // Pictures in the drawing surface's own layout: the software renderer then blits them
     // without converting on every draw.
-    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                       img.width(), img.height());
-    if (!t) return nullptr;
     std::vector<uint8_t> argb(img.bytes().size());
     SDL_ConvertPixels(img.width(), img.height(), SDL_PIXELFORMAT_RGBA32, img.bytes().data(),
                       img.width() * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), img.width() * 4);
-    SDL_UpdateTexture(t, nullptr, argb.data(), img.width() * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    SDL_Texture* t = make_texture(img, argb);
+    if (!t) return nullptr;
     auto fresh = std::make_unique<Texture::Gpu>();
     fresh->texture = t;
     fresh->generation = gen_;
@@ -191,6 +383,8 @@ class SdlCanvas final : public Canvas {
 
   SDL_Renderer* r_;
   uint64_t gen_;
+  SDL_Surface* surface_;
+  uint64_t frame_ = 0;
   std::vector<SDL_Vertex> verts_;
   std::unordered_map<std::string, TextPicture> text_;
 };
@@ -241,6 +435,7 @@ class SdlDisplay final : public Display {
     const SDL_Color c = to_sdl(clear);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
+    canvas_->next_frame();
     draw_tree(tree, *canvas_);
     canvas_->set_clip(nullptr);
     if (headless_) {
@@ -361,7 +556,7 @@ class SdlDisplay final : public Display {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     gen_ = ++next_generation;
     mark_renderer(gen_, true);
-    canvas_ = std::make_unique<SdlCanvas>(renderer_, gen_);
+    canvas_ = std::make_unique<SdlCanvas>(renderer_, gen_, headless_ ? surface_ : nullptr);
   }
   // The drawing surface follows the tree's view size.
   void fit_view(Vec2 view) {

@@ -17,8 +17,17 @@ void mark_renderer(uint64_t generation, bool alive);
 struct Texture::Gpu {
   SDL_Texture* texture = nullptr;
   uint64_t generation = 0;
+  // Made on demand from the same pixels: mirrored left-right, upside down and both (so a
+  // mirrored draw is a plain copy), and one copy with a colour already multiplied in (so a
+  // magnified opaque draw is a plain stretch).
+  SDL_Texture* mirrored[3] = {nullptr, nullptr, nullptr};
+  SDL_Texture* tinted = nullptr;
+  uint32_t tint = 0;
+  uint64_t tinted_frame = 0;
   ~Gpu() {
-    if (texture && renderer_alive(generation)) SDL_DestroyTexture(texture);
+    if (!renderer_alive(generation)) return;
+    for (SDL_Texture* t : {texture, mirrored[0], mirrored[1], mirrored[2], tinted})
+      if (t) SDL_DestroyTexture(t);
   }
 };
 

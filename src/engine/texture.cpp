@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -122,6 +123,47 @@ Texture::Texture(Image image, std::string path, bool placeholder)
     : image_(std::move(image)), path_(std::move(path)), placeholder_(placeholder) {}
 
 Texture::~Texture() = default;
+
+void Texture::mark_dirty() {
+  dirty_ = true;
+  ++version_;
+  coverage_.clear();
+}
+
+const Texture::Coverage& Texture::coverage(const Rect2& region) const {
+  const int x0 = std::max(0, int(std::floor(region.position.x)));
+  const int y0 = std::max(0, int(std::floor(region.position.y)));
+  const int x1 = std::min(width(), int(std::ceil(region.end().x)));
+  const int y1 = std::min(height(), int(std::ceil(region.end().y)));
+  const std::array<int, 4> key{x0, y0, x1, y1};
+  if (auto it = coverage_.find(key); it != coverage_.end()) return it->second;
+  // Any part of a wholly opaque picture is opaque; a picture drawn in ever new parts (a map
+  // scrolled by the camera) then measures nothing more.
+  const std::array<int, 4> all{0, 0, width(), height()};
+  if (key != all && coverage(Rect2(0, 0, width(), height())).opaque) {
+    scratch_ = {Rect2(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)), x1 > x0 && y1 > y0};
+    return scratch_;
+  }
+  if (coverage_.size() >= 4096) coverage_.clear();
+  Coverage c;
+  int lx = x1, ly = y1, hx = x0 - 1, hy = y0 - 1;
+  bool opaque = x1 > x0 && y1 > y0;
+  const std::vector<uint8_t>& px = image_.bytes();
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* row = &px[(size_t(y) * size_t(width()) + size_t(x0)) * 4 + 3];
+    for (int x = x0; x < x1; ++x, row += 4) {
+      if (*row != 255) opaque = false;
+      if (*row == 0) continue;
+      lx = std::min(lx, x);
+      hx = std::max(hx, x);
+      ly = std::min(ly, y);
+      hy = std::max(hy, y);
+    }
+  }
+  if (hx >= lx) c.visible = Rect2(lx, ly, hx - lx + 1, hy - ly + 1);
+  c.opaque = opaque;
+  return coverage_.emplace(key, c).first->second;
+}
 
 void Texture::set_gpu(std::unique_ptr<Gpu> gpu) {
   gpu_ = std::move(gpu);

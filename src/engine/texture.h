@@ -3,7 +3,9 @@
 // missing file is a placeholder: it draws as a visible magenta block and never crashes.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,7 +64,19 @@ class Texture {
   // CPU access to the pixels; call mark_dirty after changing them.
   const Image& image() const { return image_; }
   Image& image() { return image_; }
-  void mark_dirty() { dirty_ = true; }
+  void mark_dirty();
+  // Counts the changes announced by mark_dirty (pictures made from this one compare it).
+  uint64_t version() const { return version_; }
+
+  // What a region holds, measured once per region until the pixels change: the smallest
+  // whole-pixel rectangle inside `region` holding every pixel that is not fully transparent
+  // (empty size when there is none), and whether every pixel of the region is fully opaque.
+  // Drawing uses them to skip transparent margins and to copy opaque pixels without blending.
+  struct Coverage {
+    Rect2 visible;
+    bool opaque = false;
+  };
+  const Coverage& coverage(const Rect2& region) const;
 
   // Renderer-side copy, managed by the drawing layer.
   struct Gpu;
@@ -76,6 +90,9 @@ class Texture {
   std::string path_;
   bool placeholder_ = false;
   bool dirty_ = true;
+  uint64_t version_ = 0;
+  mutable std::map<std::array<int, 4>, Coverage> coverage_;
+  mutable Coverage scratch_;
   std::unique_ptr<Gpu> gpu_;
 };
 

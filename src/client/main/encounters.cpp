@@ -364,8 +364,10 @@ void Encounters::open_battle(WildCreature& creature) {
   creature.begin_taming();
   Player* player = scene_.player;
   if (player) player->velocity = {};
-  const Vec2 toward = player ? (player->position - creature.position).normalized() : Vec2{};
-  scene_._battle_spot = creature.position + toward * (SPOT_TILES * TILE);
+  // Fighters live in different layers (the place's entities, the scene): placement is global.
+  const Vec2 at = creature.global_position();
+  const Vec2 toward = player ? (player->global_position() - at).normalized() : Vec2{};
+  scene_._battle_spot = at + toward * (SPOT_TILES * TILE);
   if (scene_.lumeli) scene_.lumeli->target = {};
   for (auto& [uuid, follower] : scene_._followers) {
     if (TeamFollower* f = follower.get()) f->target = player ? player->handle<Node2D>() : Handle<Node2D>();
@@ -403,15 +405,15 @@ void Encounters::place_active_fighter() {
     uuid = scene_.game().companion->creature_uuid;
   }
   Player* player = scene_.player;
-  if (!scene_._battle_active_uuid.empty() || !team) {
-    if (Node2D* before = node_of(scene_._battle_active_uuid); before && player) {
-      before->position = player->position + STEP_BACK * TILE;
+  if (!scene_._battle_active_uuid.empty() && player) {
+    if (Node2D* before = node_of(scene_._battle_active_uuid)) {
+      before->set_global_position(player->global_position() + STEP_BACK * TILE);
     }
   }
   scene_._battle_active_uuid = uuid;
   Node2D* now = node_of(uuid);
   if (!now) return;
-  now->position = scene_._battle_spot;
+  now->set_global_position(scene_._battle_spot);
   if (auto* body = dynamic_cast<CharacterBody2D*>(now)) body->velocity = {};
   if (auto* follower = dynamic_cast<TeamFollower*>(now)) follower->target = {};
 }

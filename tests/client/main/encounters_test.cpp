@@ -329,9 +329,10 @@ TEST_F(EncounterTest, AWildBattleToItsEnd) {
   EXPECT_EQ(scene->audio->current_track(), "combat");
   EXPECT_EQ(scene->camera_rig->target.get(), w);
   EXPECT_EQ(scene->lumeli->target.get(), nullptr);
-  EXPECT_LT(scene->lumeli->position.distance_to(scene->_battle_spot), 2.0);  // a body may be nudged out of a wall
-  const Vec2 toward = (scene->player->position - w->position).normalized();
-  EXPECT_NEAR(scene->_battle_spot.distance_to(w->position + toward * 32.0), 0.0, 1e-6);
+  // (a body may be nudged out of a wall)
+  EXPECT_LT(scene->lumeli->global_position().distance_to(scene->_battle_spot), 2.0);
+  const Vec2 toward = (scene->player->global_position() - w->global_position()).normalized();
+  EXPECT_NEAR(scene->_battle_spot.distance_to(w->global_position() + toward * 32.0), 0.0, 1e-6);
   std::shared_ptr<BattleEngine> engine = scene->battle;
   for (int i = 0; i < 60 && scene->battle; ++i) {
     if (!h.tap("Battle_attack")) {
@@ -354,6 +355,46 @@ TEST_F(EncounterTest, AWildBattleToItsEnd) {
   EXPECT_FALSE(h.is_visible("BattleView"));
   EXPECT_EQ(scene->camera_rig->target.get(), scene->player);
   EXPECT_EQ(scene->lumeli->target.get(), scene->player);
+}
+
+// In a team battle a switch sends the new fighter's follower to the battle spot and brings the
+// one before back beside the player; the followers are rebuilt once the view has closed.
+TEST_F(EncounterTest, ASwitchPlacesTheNewFighter) {
+  begin();
+  CreaturePtr second = game->tame("bourgeon");
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(game->in_team(second->creature_uuid));
+  frame();
+  frame();
+  ASSERT_EQ(scene->_followers.count(second->creature_uuid), 1u);
+  WildCreature* w = add_wild();
+  press_encounter(w, "ChallengeButton");
+  ASSERT_NE(scene->battle, nullptr);
+  ASSERT_GE(scene->battle->rules, 3);
+  TeamFollower* follower = scene->_followers[second->creature_uuid].get();
+  ASSERT_NE(follower, nullptr);
+  EXPECT_EQ(follower->target.get(), scene->player);
+  EXPECT_EQ(scene->_battle_active_uuid, game->companion->creature_uuid);
+
+  ASSERT_TRUE(h.tap(BattleView::node_name("switch:1"))) << h.last_error();
+  EXPECT_EQ(scene->battle->player().uuid, second->creature_uuid);
+  EXPECT_EQ(scene->_battle_active_uuid, second->creature_uuid);
+  EXPECT_EQ(scene->encounters().player_battle_node(), follower);
+  EXPECT_LT(follower->global_position().distance_to(scene->_battle_spot), 2.0);
+  EXPECT_EQ(follower->target.get(), nullptr);
+  const Vec2 beside = scene->player->global_position() + Encounters::STEP_BACK * 16.0;
+  EXPECT_LT(scene->lumeli->global_position().distance_to(beside), 6.0);  // beside a wall here
+
+  // Leaving the battle: the followers come back behind the companion.
+  for (int i = 0; i < 10 && scene->battle; ++i) {
+    ASSERT_TRUE(h.tap(BattleView::node_name("retreat"))) << h.last_error();
+  }
+  ASSERT_EQ(scene->battle, nullptr);
+  advance(1.6);
+  ASSERT_EQ(scene->_followers.count(second->creature_uuid), 1u);
+  TeamFollower* back = scene->_followers[second->creature_uuid].get();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->target.get(), scene->lumeli);
 }
 
 // A pacified creature goes straight into a taming with the table's head start.
