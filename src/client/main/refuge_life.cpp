@@ -125,14 +125,13 @@ void RefugeLife::care_from_list(const std::string& uuid, const std::string& acti
   if (!online && !is_companion && !g.find_resident(uuid)) return;
   route_care(g, session, scene_, is_companion ? "" : uuid, action,
              [this, uuid, action, is_companion, online](const ActResult& r) {
-               if (online) {
-                 if (!r.ok) toast(r.message);
+               if (!online) {
+                 if (r.ok) react_to_care(uuid, action, is_companion);
                } else if (r.ok) {
-                 react_to_care(uuid, action, is_companion);
-               }
-               if (online && r.ok) {
                  // Found again: the node may have gone while the server answered.
                  if (WildCreature* node = resident_node(uuid)) node->_show_mark(care_mark(action));
+               } else {
+                 toast(r.message);
                }
                refresh_refuge();
              });
@@ -533,7 +532,7 @@ void RefugeLife::observed(WildCreature* creature) {
     if (scene_.player) scene_.player->play_action("discover");
     return;
   }
-  discovery_toast(scene_.game().discover(species_id), species_id, shown);
+  discovery_toast(scene_.game().discover(species_id), shown);
   if (scene_.player) scene_.player->play_action("discover");
 }
 
@@ -544,10 +543,10 @@ Task<void> RefugeLife::discover_online(std::string species_id, std::string shown
     toast(r.message);
     co_return;
   }
-  discovery_toast(r.bool_at("new"), species_id, shown);
+  discovery_toast(r.bool_at("new"), shown);
 }
 
-void RefugeLife::discovery_toast(bool is_new, const std::string&, const std::string& shown) {
+void RefugeLife::discovery_toast(bool is_new, const std::string& shown) {
   if (!is_new) {
     toast(strf("Tu connais déjà les %s.", shown.c_str()));
     return;
@@ -598,6 +597,8 @@ void RefugeLife::on_hatched(const CreaturePtr& c) {
 
 // --- Helpers ---------------------------------------------------------------------------------
 
+// Callers name the task before awaiting it: g++ 12 rejects a string literal argument inside
+// the co_await expression itself.
 Task<ActResult> RefugeLife::act(std::string kind, Json args) {
   OnlineSession* s = scene_.online_session();
   if (!s) co_return ActResult::refusal("Tu n'es pas connecté au serveur de jeu.");
@@ -612,7 +613,7 @@ WildCreature* RefugeLife::resident_node(const std::string& uuid) const {
   if (!tree || uuid.empty()) return nullptr;
   for (Node* n : tree->nodes_in_group("residents")) {
     auto* w = dynamic_cast<WildCreature*>(n);
-    if (w && w->state && w->state->creature_uuid == uuid) return w;
+    if (w && w->state && !w->is_queued_for_deletion() && w->state->creature_uuid == uuid) return w;
   }
   return nullptr;
 }

@@ -113,7 +113,7 @@ class RefugeLife {
   void show_harvest(const ItemCounts& got);
   void give_reward(const ItemCounts& reward);
   void after_rest(const std::string& refusal);
-  void discovery_toast(bool is_new, const std::string& species_id, const std::string& shown);
+  void discovery_toast(bool is_new, const std::string& shown);
   void quest_accepted(bool ok, const std::string& refusal);
   // The resident node showing that creature, or null.
   WildCreature* resident_node(const std::string& uuid) const;

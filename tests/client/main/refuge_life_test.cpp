@@ -18,6 +18,7 @@
 #include "client/online/session_fixture.h"
 #include "client/player/player.h"
 #include "client/ui/breeding_screen.h"
+#include "client/ui/care_room.h"
 #include "client/ui/creature_list.h"
 #include "client/ui/hud.h"
 #include "client/world/world_area.h"
@@ -124,6 +125,13 @@ TEST_F(RefugeLifeTest, CompanionCareFromThePetHomeReactsAndSounds) {
   EXPECT_TRUE(sounds.heard("care"));
   EXPECT_EQ(emote_of(scene->lumeli->emote), "♥");
   EXPECT_EQ(emote_of(scene->player->emote), "♥");
+  // The care room's gestures take the same road.
+  auto* room = dynamic_cast<CareRoom*>(scene->hud->care_room);
+  ASSERT_NE(room, nullptr);
+  const double happiness = game->companion->need(Need::HAPPINESS);
+  room->care.emit(game->companion->creature_uuid, "play");
+  EXPECT_GT(game->companion->need(Need::HAPPINESS), happiness);
+  EXPECT_EQ(emote_of(scene->lumeli->emote), "♪");
 }
 
 TEST_F(RefugeLifeTest, CareFromTheCreatureListRefusesQuietlyWithinTheCooldown) {
@@ -144,6 +152,47 @@ TEST_F(RefugeLifeTest, CareFromTheCreatureListRefusesQuietlyWithinTheCooldown) {
   h.step_frames(2);
   EXPECT_EQ(game->companion->need(Need::HYGIENE), hygiene);
   EXPECT_TRUE(sounds.effects().empty());
+}
+
+// In the refuge: a boarder's node shows the care mark, a team member's follower reacts, and
+// the player's gesture is left out while a resident is the one nearest.
+TEST_F(RefugeLifeTest, CareInTheRefugeMarksBoardersAndMakesFollowersReact) {
+  begin();
+  const CreaturePtr member = game->tame("mochi");
+  const CreaturePtr boarder = game->tame("bourgeon");
+  ASSERT_TRUE(member && boarder);
+  game->remove_from_team(boarder->creature_uuid);
+  ASSERT_TRUE(game->in_team(member->creature_uuid));
+  ASSERT_TRUE(scene->travel("refuge"));
+  h.step_frames(3);
+  WildCreature* node = nullptr;
+  for (Node* n : h.tree().nodes_in_group("residents")) {
+    auto* w = dynamic_cast<WildCreature*>(n);
+    if (w && w->state == boarder) node = w;
+  }
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(scene->_followers.count(member->creature_uuid));
+  TeamFollower* follower = scene->_followers[member->creature_uuid].get();
+  ASSERT_NE(follower, nullptr);
+
+  sounds.clear();
+  life().care_from_list(boarder->creature_uuid, "play");
+  EXPECT_EQ(emote_of(node->mark), "♪");
+  life().care_from_list(member->creature_uuid, "clean");
+  EXPECT_EQ(emote_of(follower->emote), "✦");
+  life().care_from_list("pas-une-creature", "feed");
+  EXPECT_EQ(sounds.effects(), (std::vector<std::string>{"care", "care"}));
+
+  // Standing by the boarder, far from the companion: the companion's care makes it react, but
+  // the player keeps still.
+  h.step_frames(120);  // earlier marks fade
+  scene->player->position = node->position + Vec2{4, 0};
+  scene->lumeli->position = node->position + Vec2{200, 0};
+  ASSERT_EQ(scene->nearest_resident(), node);
+  life().care_from_list(game->companion->creature_uuid, "feed");
+  EXPECT_TRUE(sounds.heard("care"));
+  EXPECT_EQ(emote_of(scene->lumeli->emote), "♥");
+  EXPECT_EQ(emote_of(scene->player->emote), "");
 }
 
 // --- Garden ----------------------------------------------------------------------------------
