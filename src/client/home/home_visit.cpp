@@ -60,11 +60,11 @@ constexpr size_t MAX_PENDING_GESTURES = 16;
 
 void PetHome::open_visit_list() {
   visit_panel.root->show();
-  fill_visit_list(ActResult::refusal(""));
+  clear_visit_list();
   home_action("visit_list", Json::object(), [this](const ActResult& r) { fill_visit_list(r); });
 }
 
-void PetHome::fill_visit_list(const ActResult& r) {
+void PetHome::clear_visit_list() {
   for (const auto& child : visit_list->children()) {
     if (auto* item = dynamic_cast<CanvasItem*>(child.get())) {
       item->hide();
@@ -72,6 +72,10 @@ void PetHome::fill_visit_list(const ActResult& r) {
     }
     child->queue_free();
   }
+}
+
+void PetHome::fill_visit_list(const ActResult& r) {
+  clear_visit_list();
   std::vector<std::pair<int64_t, std::string>> players;
   if (r.ok) {
     for (const Json& e : r.value("players").is_array() ? r.value("players") : empty_list()) {
