@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/strings.h"
 #include "client/home/pet_home.h"
 #include "client/ui/ui_skin.h"
 #include "engine/canvas.h"
@@ -39,12 +40,6 @@ int RelayBudget::used(double now) {
 }
 
 namespace {
-
-std::string fill_name(const char* pattern, const std::string& name) {
-  std::string out = pattern;
-  if (const auto at = out.find("%s"); at != std::string::npos) out.replace(at, 2, name);
-  return out;
-}
 
 bool reported_moving(const std::string& mode) {
   return mode == "walk" || mode == "fetch" || mode == "food" || mode == "nap";
@@ -140,10 +135,10 @@ void PetHome::start_visit(const std::string& role, const std::string& partner,
     }
     rebuild_from(records);
     for (HomePet* p : pets) p->net_pos = p->pos;
-    if (hud) hud->toast(fill_name("Te voici chez %s !", partner));
+    if (hud) hud->toast(strf("Te voici chez %s !", partner.c_str()));
   } else {
     host_placed.clear();
-    if (hud) hud->toast(fill_name("%s est chez toi !", partner));
+    if (hud) hud->toast(strf("%s est chez toi !", partner.c_str()));
   }
   refresh_home();
   refresh_visit_buttons();
