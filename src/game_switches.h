@@ -40,6 +40,7 @@ inline constexpr SwitchHelp GAME_TEST_SWITCHES[] = {
     {"--home", "en partie de test : ouvre la maison des compagnons (et donne un mochi et un bourgeon)"},
     {"--home-view=VUE",
      "avec --home : shop, minigames, creatures, bag, account, menu, garden, decor ou visit"},
+    {"--script=FICHIER", "joue les commandes du fichier (essais de bout en bout ; voir input_script.h)"},
     {"--tutorial", "en partie de test : les conseils du guide s'affichent quand même"},
     {"--advance-hours=H", "avance l'horloge du jeu de H heures"},
     {"--hour=H", "avance l'horloge jusqu'à la prochaine heure H"},

@@ -2,12 +2,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/strings.h"
 #include "base/switches.h"
 #include "client/core/updater.h"
 #include "client/launch/launch_screen.h"
+#include "client/main/input_script.h"
 #include "client/main/main_scene.h"
 #include "engine/display.h"
 #include "engine/main_loop.h"
@@ -57,6 +60,19 @@ int main(int argc, char** argv) {
   loop.frame_limit = static_cast<uint64_t>(frames);
   loop.time_limit = seconds;
 
+  std::optional<std::vector<std::string>> script;
+  if (args.has_value("--script=")) {
+    std::string why;
+    script = InputScript::read(args.value("--script="), &why);
+    if (!script) {
+      std::fprintf(stderr, "%s\n", why.c_str());
+      return 2;
+    }
+  }
+
+  // A script plays without anyone watching: nothing is drawn unless a picture is asked for.
+  if (script) loop.draw_headless = false;
+
   std::string error;
   Display::Options window;
   const Vec2 portrait = MainScene::portrait_window(args.args());
@@ -70,6 +86,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string failure;
+  bool script_failed = false;
   {
     SceneTree tree;
     Updater* service = updater.get();
@@ -79,13 +96,17 @@ int main(int argc, char** argv) {
         args, service, [args]() -> std::unique_ptr<Node> {
           return std::make_unique<MainScene>(args.args());
         }));
+    InputScript* player = nullptr;
+    if (script) player = static_cast<InputScript*>(tree.root()->add_child(std::make_unique<InputScript>(*script)));
     failure = run_main_loop(tree, *display, loop);
+    script_failed = player && player->failed();
   }
   display.reset();
   if (!failure.empty()) {
     std::fprintf(stderr, "%s\n", failure.c_str());
     return 1;
   }
+  if (script_failed) return 3;
   if (LaunchScreen::restart_requested()) {
     // A new pack is ready: the same program with the same switches, after a clean close.
     std::fflush(nullptr);

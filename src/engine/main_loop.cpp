@@ -27,7 +27,7 @@ std::string run_main_loop(SceneTree& tree, Display& display, const LoopOptions& 
       last = now;
     }
     tree.step(dt);
-    display.render(tree);
+    if (!display.headless() || o.draw_headless || !o.shot_path.empty()) display.render(tree);
     if (!shot_done && tree.time() >= o.shot_after) {
       shot_done = true;
       const std::string err = display.save_screenshot(o.shot_path);

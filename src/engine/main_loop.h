@@ -17,6 +17,8 @@ struct LoopOptions {
   std::string shot_path;     // written once when shot_after seconds have passed
   double shot_after = 2.5;
   bool quit_after_shot = false;
+  // Off: a headless run with no picture to take steps without drawing (scripted runs).
+  bool draw_headless = true;
 };
 
 // Runs until the tree asks to quit or a limit is reached. Answers "" or the French text of

@@ -1,26 +1,14 @@
 #include "net/ws_client.h"
 
-#include <boost/asio.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
-
-#include <chrono>
-#include <limits>
+#include "net/ws_client_impl.h"
 
 namespace tolvary {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace ssl = asio::ssl;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
+namespace beast = ws_detail::beast;
+namespace ssl = ws_detail::ssl;
+namespace websocket = ws_detail::websocket;
 
 namespace {
-
-constexpr size_t READ_CHUNK = 64 * 1024;
 
 bool lower_prefix(const std::string& url, const std::string& prefix) {
   if (url.size() < prefix.size()) return false;
@@ -84,195 +72,48 @@ WsAddress parse_ws_address(const std::string& url) {
   return a;
 }
 
-struct WsClient::Impl {
-  // Declared first so that it goes last: the streams below cancel into it.
-  asio::io_context io;
-  ssl::context tls{ssl::context::tls_client};
-  tcp::resolver resolver{io};
-  using Plain = websocket::stream<beast::tcp_stream>;
-  using Secure = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
-  std::unique_ptr<Plain> plain;
-  std::unique_ptr<Secure> secure;
+void WsClient::Impl::fail(const std::string& text) {
+  if (state == WsState::Closed) return;
+  state = WsState::Closed;
+  error = text;
+  beast::error_code ec;
+  resolver.cancel();
+  with_stream([&](auto& ws) { beast::get_lowest_layer(ws).socket().close(ec); });
+}
 
-  WsState state = WsState::Closed;
-  bool used = false;
-  WsAddress address;
-  WsOptions options;
-  beast::flat_buffer buffer;
-  bool discarding = false;
-  std::deque<std::string> inbox;
-  std::deque<std::string> outbox;
-  bool writing = false;
-  bool close_wanted = false;
-  websocket::close_reason wanted_reason;
-  bool close_started = false;
-  std::string error;
-  uint16_t peer_code = 0;
-  std::string peer_reason;
-  size_t dropped = 0;
-
-  template <class F>
-  void with_stream(F&& f) {
-    if (plain) {
-      f(*plain);
-    } else if (secure) {
-      f(*secure);
-    }
-  }
-
-  void fail(const std::string& text) {
-    if (state == WsState::Closed) return;
-    state = WsState::Closed;
-    error = text;
+void WsClient::Impl::finish_clean() {
+  if (state == WsState::Closed) return;
+  state = WsState::Closed;
+  with_stream([&](auto& ws) {
+    peer_code = static_cast<uint16_t>(ws.reason().code);
+    peer_reason = std::string(ws.reason().reason.c_str());
     beast::error_code ec;
-    resolver.cancel();
-    with_stream([&](auto& ws) { beast::get_lowest_layer(ws).socket().close(ec); });
-  }
+    beast::get_lowest_layer(ws).socket().close(ec);
+  });
+}
 
-  void finish_clean() {
-    if (state == WsState::Closed) return;
-    state = WsState::Closed;
-    with_stream([&](auto& ws) {
-      peer_code = static_cast<uint16_t>(ws.reason().code);
-      peer_reason = std::string(ws.reason().reason.c_str());
-      beast::error_code ec;
-      beast::get_lowest_layer(ws).socket().close(ec);
-    });
+void WsClient::Impl::start() {
+  state = WsState::Connecting;
+  if (address.secure) {
+    beast::error_code ec;
+    tls.set_default_verify_paths(ec);
+    if (!options.ca_file.empty()) tls.load_verify_file(options.ca_file, ec);
+    tls.set_verify_mode(ssl::verify_peer);
+    secure = std::make_unique<Secure>(io, tls);
+  } else {
+    plain = std::make_unique<Plain>(io);
   }
+  resolver.async_resolve(address.host, address.port,
+                         [this](beast::error_code ec, tcp::resolver::results_type results) {
+                           if (state != WsState::Connecting) return;
+                           if (ec) return fail("Adresse du serveur introuvable.");
+                           with_stream([&](auto& ws) { connect(ws, results); });
+                         });
+}
 
-  void start() {
-    state = WsState::Connecting;
-    if (address.secure) {
-      beast::error_code ec;
-      tls.set_default_verify_paths(ec);
-      if (!options.ca_file.empty()) tls.load_verify_file(options.ca_file, ec);
-      tls.set_verify_mode(ssl::verify_peer);
-      secure = std::make_unique<Secure>(io, tls);
-    } else {
-      plain = std::make_unique<Plain>(io);
-    }
-    resolver.async_resolve(address.host, address.port,
-                           [this](beast::error_code ec, tcp::resolver::results_type results) {
-                             if (state != WsState::Connecting) return;
-                             if (ec) return fail("Adresse du serveur introuvable.");
-                             with_stream([&](auto& ws) { connect(ws, results); });
-                           });
-  }
-
-  template <class Ws>
-  void connect(Ws& ws, const tcp::resolver::results_type& results) {
-    auto& tcp_layer = beast::get_lowest_layer(ws);
-    tcp_layer.expires_after(std::chrono::milliseconds(options.connect_timeout_ms));
-    tcp_layer.async_connect(results, [this, &ws](beast::error_code ec, tcp::endpoint) {
-      if (state != WsState::Connecting) return;
-      if (ec == beast::error::timeout) return fail("Délai de connexion dépassé.");
-      if (ec) return fail("Connexion impossible.");
-      secure_then_upgrade(ws);
-    });
-  }
-
-  void secure_then_upgrade(Plain& ws) { upgrade(ws); }
-  void secure_then_upgrade(Secure& ws) {
-    auto& stream = ws.next_layer();
-    if (!SSL_set_tlsext_host_name(stream.native_handle(), address.host.c_str())) {
-      return fail("Connexion sécurisée refusée.");
-    }
-    stream.set_verify_callback(ssl::host_name_verification(address.host));
-    stream.async_handshake(ssl::stream_base::client, [this, &ws](beast::error_code ec) {
-      if (state != WsState::Connecting) return;
-      if (ec == beast::error::timeout) return fail("Délai de connexion dépassé.");
-      if (ec) return fail("Connexion sécurisée refusée.");
-      upgrade(ws);
-    });
-  }
-
-  template <class Ws>
-  void upgrade(Ws& ws) {
-    beast::get_lowest_layer(ws).expires_never();
-    websocket::stream_base::timeout timeouts{};
-    timeouts.handshake_timeout = std::chrono::milliseconds(options.connect_timeout_ms);
-    timeouts.idle_timeout = websocket::stream_base::none();
-    timeouts.keep_alive_pings = false;
-    ws.set_option(timeouts);
-    ws.read_message_max(std::numeric_limits<std::size_t>::max());
-    auto headers = options.headers;
-    ws.set_option(websocket::stream_base::decorator([headers](websocket::request_type& req) {
-      req.set(beast::http::field::user_agent, "Tolvary");
-      for (const auto& [k, v] : headers) req.set(k, v);
-    }));
-    std::string host = address.host;
-    if (host.find(':') != std::string::npos) host = "[" + host + "]";
-    const bool default_port = address.port == (address.secure ? "443" : "80");
-    if (!default_port) host += ":" + address.port;
-    ws.async_handshake(host, address.target, [this, &ws](beast::error_code ec) {
-      if (state != WsState::Connecting) return;
-      if (ec == beast::error::timeout) return fail("Délai de connexion dépassé.");
-      if (ec) return fail("Le serveur a refusé la connexion.");
-      state = WsState::Open;
-      ws.text(true);
-      read(ws);
-      write(ws);
-    });
-  }
-
-  template <class Ws>
-  void read(Ws& ws) {
-    ws.async_read_some(buffer, READ_CHUNK, [this, &ws](beast::error_code ec, size_t) {
-      if (ec) {
-        if (ec == websocket::error::closed) return finish_clean();
-        if (state == WsState::Closing && close_started) return finish_clean();
-        return fail("Connexion perdue.");
-      }
-      // Binary frames and text beyond the limit are skipped to the end of their message.
-      if (!discarding && (!ws.got_text() || buffer.size() > options.max_inbound)) {
-        discarding = true;
-      }
-      if (discarding) buffer.consume(buffer.size());
-      if (ws.is_message_done()) {
-        if (discarding) {
-          ++dropped;
-        } else {
-          inbox.push_back(beast::buffers_to_string(buffer.data()));
-        }
-        buffer.consume(buffer.size());
-        discarding = false;
-      }
-      if (state == WsState::Open || state == WsState::Closing) read(ws);
-    });
-  }
-
-  bool can_write() const {
-    return state == WsState::Open || (state == WsState::Closing && !close_started);
-  }
-
-  template <class Ws>
-  void write(Ws& ws) {
-    if (writing || !can_write()) return;
-    if (outbox.empty()) {
-      if (close_wanted) begin_close(ws);
-      return;
-    }
-    writing = true;
-    ws.async_write(asio::buffer(outbox.front()), [this, &ws](beast::error_code ec, size_t) {
-      writing = false;
-      outbox.pop_front();
-      if (ec) return fail("Connexion perdue.");
-      write(ws);
-    });
-  }
-
-  // The close frame goes once every queued frame has.
-  template <class Ws>
-  void begin_close(Ws& ws) {
-    if (close_started || writing || !outbox.empty()) return;
-    close_started = true;
-    state = WsState::Closing;
-    ws.async_close(wanted_reason, [this](beast::error_code ec) {
-      if (ec) return fail("");
-      finish_clean();
-    });
-  }
-};
+// The TCP connect is light enough to stay here for both streams.
+template void WsClient::Impl::connect(Impl::Plain&, const Impl::tcp::resolver::results_type&);
+template void WsClient::Impl::connect(Impl::Secure&, const Impl::tcp::resolver::results_type&);
 
 WsClient::WsClient() : impl_(std::make_shared<Impl>()) {}
 WsClient::~WsClient() = default;

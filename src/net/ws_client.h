@@ -2,7 +2,7 @@
 // closing -> closed. Text frames are kept in arrival order until taken; a text frame larger
 // than the inbound limit and every binary frame are dropped without closing. TLS peers are
 // verified against the system's trust store (or the given authority file) and the host name.
-// Boost.Beast stays inside ws_client.cpp.
+// Boost.Beast stays inside the client's own source files (ws_client_impl.h and its users).
 #pragma once
 
 #include <cstddef>

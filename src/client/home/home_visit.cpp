@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/strings.h"
 #include "client/home/pet_home.h"
 #include "client/ui/ui_skin.h"
 #include "engine/canvas.h"
@@ -40,12 +41,6 @@ int RelayBudget::used(double now) {
 
 namespace {
 
-std::string fill_name(const char* pattern, const std::string& name) {
-  std::string out = pattern;
-  if (const auto at = out.find("%s"); at != std::string::npos) out.replace(at, 2, name);
-  return out;
-}
-
 bool reported_moving(const std::string& mode) {
   return mode == "walk" || mode == "fetch" || mode == "food" || mode == "nap";
 }
@@ -60,11 +55,11 @@ constexpr size_t MAX_PENDING_GESTURES = 16;
 
 void PetHome::open_visit_list() {
   visit_panel.root->show();
-  fill_visit_list(ActResult::refusal(""));
+  clear_visit_list();
   home_action("visit_list", Json::object(), [this](const ActResult& r) { fill_visit_list(r); });
 }
 
-void PetHome::fill_visit_list(const ActResult& r) {
+void PetHome::clear_visit_list() {
   for (const auto& child : visit_list->children()) {
     if (auto* item = dynamic_cast<CanvasItem*>(child.get())) {
       item->hide();
@@ -72,6 +67,10 @@ void PetHome::fill_visit_list(const ActResult& r) {
     }
     child->queue_free();
   }
+}
+
+void PetHome::fill_visit_list(const ActResult& r) {
+  clear_visit_list();
   std::vector<std::pair<int64_t, std::string>> players;
   if (r.ok) {
     for (const Json& e : r.value("players").is_array() ? r.value("players") : empty_list()) {
@@ -136,10 +135,10 @@ void PetHome::start_visit(const std::string& role, const std::string& partner,
     }
     rebuild_from(records);
     for (HomePet* p : pets) p->net_pos = p->pos;
-    if (hud) hud->toast(fill_name("Te voici chez %s !", partner));
+    if (hud) hud->toast(strf("Te voici chez %s !", partner.c_str()));
   } else {
     host_placed.clear();
-    if (hud) hud->toast(fill_name("%s est chez toi !", partner));
+    if (hud) hud->toast(strf("%s est chez toi !", partner.c_str()));
   }
   refresh_home();
   refresh_visit_buttons();

@@ -232,11 +232,16 @@ void PetHome::setup(Hud& h) {
   const std::pair<const char*, const char*> entries[] = {
       {"minigames", "Mini-jeux"}, {"creatures", "Mes créatures"}, {"bag", "Sac"},
       {"account", "Compte"},      {"credits", "Crédits"},         {"restart", "Recommencer à zéro"},
-      {"close", "Fermer"}};
+      {"world", "Explorer le monde"}, {"close", "Fermer"}};
   for (const auto& [id, text] : entries) {
     const std::string key = id;
     Button* b = hud->_action_button(grid, text, [this, key] {
       menu.root->hide();
+      // The way out to the world; the world HUD's "Maison" brings the player back.
+      if (key == "world") {
+        close_home();
+        return;
+      }
       if (key != "close") menu_requested.emit(key);
     }, std::string("Menu_") + id);
     b->custom_minimum_size = {300, 84};

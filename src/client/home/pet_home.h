@@ -284,6 +284,7 @@ class PetHome : public ChildScreen {
   void relay_gesture(Json data);
   void flush_relays();
   void draw_paw(Canvas& canvas) const;
+  void clear_visit_list();
   void fill_visit_list(const ActResult& r);
   Task<void> send_and_forget(std::string kind, Json args);
   void remove_visitor();

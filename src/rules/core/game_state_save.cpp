@@ -235,7 +235,7 @@ bool GameState::import_save_text(const std::string& text) {
 
 bool GameState::apply_server_save(const Json& document) {
   if (!document.is_object()) return false;
-  DecodedSave d = SaveCodec::decode(compact_text(document));
+  DecodedSave d = SaveCodec::decode_document(document);
   if (!d.ok || !d.companion) return false;
   const SpeciesData* sp = species_by_id(*this, d.companion->species_id);
   if (!sp) return false;

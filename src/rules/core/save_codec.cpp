@@ -133,6 +133,73 @@ std::optional<Json> parse_document(std::string_view text) {
   return root;
 }
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool valid_utf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the range of the byte after the first
+    if (b >= 0xC2 && b <= 0xDF) {
+      n = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      n = 2;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      n = 3;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (s.size() - i <= n) return false;
+    for (size_t k = 1; k <= n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
+// True when the tree's text would read back as the same values: nested within JSON_MAX_DEPTH
+// (the root container is level 1), finite reals, valid UTF-8 in every text and key, and
+// nothing the parser never builds. Any tree parsed from text passes.
+bool reads_back_alike(const Json& v, size_t depth) {
+  switch (v.type()) {
+    case Json::value_t::object:
+      if (depth > JSON_MAX_DEPTH) return false;
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (!valid_utf8(it.key()) || !reads_back_alike(*it, depth + 1)) return false;
+      }
+      return true;
+    case Json::value_t::array:
+      if (depth > JSON_MAX_DEPTH) return false;
+      for (const auto& e : v) {
+        if (!reads_back_alike(e, depth + 1)) return false;
+      }
+      return true;
+    case Json::value_t::string:
+      return valid_utf8(v.get_ref<const std::string&>());
+    case Json::value_t::number_float:
+      return std::isfinite(v.get<double>());
+    case Json::value_t::null:
+    case Json::value_t::boolean:
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      return true;
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+      return false;
+  }
+  return false;
+}
+
 // The list (or object) under key moved out of the document, or an empty one.
 Json take(Json& doc, std::string_view key, bool list) {
   const auto it = doc.find(key);
@@ -240,10 +307,21 @@ void SaveCodec::write_creature(SaveWriter& w, const CreatureState& c) {
 }
 
 DecodedSave SaveCodec::decode(std::string_view text) {
-  DecodedSave out;
   std::optional<Json> parsed = parse_document(text);
-  if (!parsed || !parsed->is_object()) return fail(std::move(out), "illisible");
-  Json& doc = *parsed;
+  if (!parsed) return fail(DecodedSave{}, "illisible");
+  return decode_parsed(std::move(*parsed));
+}
+
+DecodedSave SaveCodec::decode_document(Json document) {
+  // A tree built in code may hold what its text would not carry back (a NaN, a stray byte, a
+  // nesting too deep): that one goes through its text, so that both ways answer alike.
+  if (!reads_back_alike(document, 1)) return decode(compact_text(document));
+  return decode_parsed(std::move(document));
+}
+
+DecodedSave SaveCodec::decode_parsed(Json doc) {
+  DecodedSave out;
+  if (!doc.is_object()) return fail(std::move(out), "illisible");
 
   const int64_t version = read_int(doc, "save_version", 0);
   if (version <= 0 || version > VERSION) {

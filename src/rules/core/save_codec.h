@@ -58,6 +58,9 @@ class SaveCodec {
   // Reads and checks a document, migrating an older one; stops at the first error. A resident
   // repeating the companion's uuid or an earlier resident's is dropped.
   static DecodedSave decode(std::string_view text);
+  // The same answer as decode(compact_text(document)), without writing the text and reading
+  // it back: for a document that arrived already parsed.
+  static DecodedSave decode_document(Json document);
 
   // A copy of the document brought from `version` up to VERSION (the input is not changed).
   static Json migrate(const Json& document, int64_t version);
@@ -72,6 +75,9 @@ class SaveCodec {
   // Moves the file to "<path>.illisible-<integer utc>" and answers that path ("" when the move
   // failed). A name already taken gets "-2", "-3"… so that no set-aside save is overwritten.
   static std::string quarantine(const std::string& path, double utc);
+
+ private:
+  static DecodedSave decode_parsed(Json document);
 };
 
 }  // namespace tolvary

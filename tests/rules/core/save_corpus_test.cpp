@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "base/file_io.h"
@@ -98,17 +100,38 @@ std::vector<fs::path> files_in(const fs::path& dir) {
   return out;
 }
 
+const std::pair<const char*, fs::path> GROUPS[] = {
+    {"fuzz", TESTS / "fuzz/corpus/save_decode"},
+    {"golden", TESTS / "rules/core/save_golden"},
+    {"edge", TESTS / "rules/core/save_corpus"},
+};
+
+// What a decode answered, as one text: the writer replaces stray bytes, so the texts that
+// could hold some come raw as well.
+std::string answer_of(const DecodedSave& d) {
+  std::string out = std::string(d.ok ? "ok" : d.error) + " migrated_from " +
+                    std::to_string(d.migrated_from) + "\n";
+  if (!d.ok) return out;
+  out += codec_round_trip(d) + "\nlocation " + d.player_location;
+  if (d.companion) out += "\ncompanion " + d.companion->nickname;
+  out += "\ninventory keys";
+  for (const auto& [key, value] : d.inventory.items()) out += " " + key;
+  return out;
+}
+
+// `levels` lists nested one in the other.
+Json nested_lists(int levels) {
+  Json v = Json::array();
+  for (int i = 1; i < levels; ++i) v = Json::array({v});
+  return v;
+}
+
 }  // namespace
 
 TEST(SaveCorpus, EveryDocumentWritesTheSameBytes) {
   Corpus c;
-  const std::pair<const char*, fs::path> groups[] = {
-      {"fuzz", TESTS / "fuzz/corpus/save_decode"},
-      {"golden", TESTS / "rules/core/save_golden"},
-      {"edge", TESTS / "rules/core/save_corpus"},
-  };
   size_t documents = 0;
-  for (const auto& [group, dir] : groups) {
+  for (const auto& [group, dir] : GROUPS) {
     for (const fs::path& file : files_in(dir)) {
       std::string text;
       ASSERT_TRUE(read_file(file.string(), text)) << file;
@@ -118,6 +141,52 @@ TEST(SaveCorpus, EveryDocumentWritesTheSameBytes) {
     }
   }
   EXPECT_GE(documents, 30u);
+}
+
+// A document that arrives parsed decodes as its text would: every document of the corpus, and
+// trees built in code that hold what their text cannot carry back.
+TEST(SaveCorpus, AParsedDocumentDecodesAsItsText) {
+  std::vector<std::pair<std::string, Json>> trees;
+  for (const auto& [group, dir] : GROUPS) {
+    for (const fs::path& file : files_in(dir)) {
+      std::string text;
+      ASSERT_TRUE(read_file(file.string(), text)) << file;
+      Json tree = Json::parse(text, nullptr, false);
+      if (!tree.is_discarded()) trees.emplace_back(file.filename().string(), std::move(tree));
+    }
+  }
+  std::string text;
+  ASSERT_TRUE(read_file((TESTS / "rules/core/save_golden/v10.migrated.json").string(), text));
+  const Json base = Json::parse(text);
+  ASSERT_EQ(base["save_version"], SaveCodec::VERSION);
+  ASSERT_TRUE(base["companion"].is_object());
+  const auto variant = [&](const std::string& name, auto change) {
+    Json tree = base;
+    change(tree);
+    trees.emplace_back(name, std::move(tree));
+  };
+  variant("nan need", [](Json& t) { t["companion"]["hunger"] = std::nan(""); });
+  variant("infinite offset",
+          [](Json& t) { t["clock_offset_seconds"] = std::numeric_limits<double>::infinity(); });
+  variant("stray bytes in a text", [](Json& t) { t["companion"]["nickname"] = "Bu\xffle\xc3"; });
+  variant("surrogate in a key", [](Json& t) { t["inventory"]["\xed\xa0\x80"] = 1; });
+  variant("overlong text", [](Json& t) { t["player_location"] = "\xc0\xaf"; });
+  variant("signed integers", [](Json& t) {
+    t["save_version"] = static_cast<int64_t>(SaveCodec::VERSION);
+    t["companion"]["experience"] = static_cast<int64_t>(12);
+  });
+  // The root is level 1 and the inventory level 2: 126 lists below it reach the limit.
+  variant("deepest taken", [](Json& t) { t["inventory"]["x"] = nested_lists(126); });
+  variant("one level too deep", [](Json& t) { t["inventory"]["x"] = nested_lists(127); });
+  variant("binary value", [](Json& t) { t["quests"]["b"] = Json::binary({1, 2}); });
+  variant("not an object", [](Json& t) { t = Json::array({t}); });
+  ASSERT_GE(trees.size(), 40u);
+
+  for (const auto& [name, tree] : trees) {
+    EXPECT_EQ(answer_of(SaveCodec::decode_document(tree)),
+              answer_of(SaveCodec::decode(compact_text(tree))))
+        << name;
+  }
 }
 
 // A household as the game makes it: genomes, every stage, varied needs, flags and records.
