@@ -204,6 +204,9 @@ void HubFlows::minigame_updated(const Json& m) {
 
 Task<void> HubFlows::join_minigame(std::string game, std::string uuid) {
   const auto life = scene_.life();
+  // The server sends "start" before it answers the join: the round needs the creature then.
+  scene_._mg_game = game;
+  scene_._mg_uuid = uuid;
   Task<ActResult> answer = act("minigame_join", one_key("target", uuid));
   const ActResult r = co_await answer;
   if (life.expired()) co_return;
@@ -211,9 +214,8 @@ Task<void> HubFlows::join_minigame(std::string game, std::string uuid) {
     toast(r.message);
     co_return;
   }
-  scene_._mg_game = game;
-  scene_._mg_uuid = uuid;
-  if (MinigameFlow* f = flow()) f->joined();
+  // Waiting only while the round has not started yet.
+  if (MinigameFlow* f = flow(); f && !f->duo()) f->joined();
   sync_minigame_fields();
 }
 

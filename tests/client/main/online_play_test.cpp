@@ -19,6 +19,7 @@
 #include "base/strings.h"
 #include "client/home/pet_home.h"
 #include "client/main/main_scene.h"
+#include "client/minigame/minigame_flow.h"
 #include "client/minigame/minigame_panel.h"
 #include "client/minigame/minigame_view.h"
 #include "client/online/online_client.h"
@@ -144,8 +145,8 @@ class OnlinePlayTest : public LiveTest {
     set_user_data_dir(kept_data_dir_);
   }
 
-  // One frame of every device (each in its own user data folder), then a breath for the
-  // processes on the other end of the sockets.
+  // One frame of every device (each in its own user data folder), no faster than `pace_`
+  // times real time: the server counts messages and minigame time on its own clock.
   void frame(double dt = 1.0 / 60) {
     for (Device* d : {&alix_, &bea_}) {
       if (!d->h) continue;
@@ -153,7 +154,9 @@ class OnlinePlayTest : public LiveTest {
       d->h->step_frames(1, dt);
     }
     set_user_data_dir(kept_data_dir_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    next_frame_ = std::max(next_frame_, Clock_::now()) +
+                  std::chrono::microseconds(static_cast<int64_t>(dt / pace_ * 1e6));
+    std::this_thread::sleep_until(next_frame_);
   }
   // Frames until the condition holds, for at most `seconds` of real time.
   bool until(const std::function<bool()>& pred, double seconds = 8.0, double dt = 1.0 / 60) {
@@ -185,10 +188,25 @@ class OnlinePlayTest : public LiveTest {
     }
     return tap(d, control);
   }
+  // Taps the dialogue's button with that caption.
+  bool tap_choice(Device& d, const std::string& caption) {
+    for (const char* button : {"Dialogue_action", "Dialogue_action2"})
+      if (d.h->is_visible(button) && d.h->text(button) == caption) return tap(d, button);
+    ADD_FAILURE() << d.name << ": no button « " << caption << " » but « "
+                  << d.h->text("Dialogue_action") << " » and « " << d.h->text("Dialogue_action2") << " »";
+    return false;
+  }
   bool dialogue_from(Device& d, const std::string& speaker) {
     return d.scene->hud->dialogue_shown() && d.h->text("Dialogue_speaker") == speaker;
   }
 
+  static std::string state_of(Device& d) {
+    auto* p = dynamic_cast<MinigamePanel*>(d.scene->hud->minigame_panel);
+    if (!p) return " no panel";
+    return strf(" [%s visible %d running %d time %.2f duo %d waiting %d uuid '%s']", d.name.c_str(),
+                p->visible, p->view->running, p->view->time, p->flow()->duo(), p->flow()->waiting(),
+                d.scene->_mg_uuid.c_str());
+  }
   // Registers the device's player, uploads its save and plays online.
   void go_online(Device& d) {
     OnlineClient* client = d.scene->online_client;
@@ -209,13 +227,6 @@ class OnlinePlayTest : public LiveTest {
     return read_object(body, "data");
   }
 
-  static const Json* resident_in(const Json& save, const std::string& uuid) {
-    const Json& list = save.contains("residents") ? save["residents"] : Json();
-    if (!list.is_array()) return nullptr;
-    for (const Json& c : list)
-      if (read_text(c, "creature_uuid") == uuid) return &c;
-    return nullptr;
-  }
   static int count_uuid(const Json& save, const std::string& uuid) {
     int n = 0;
     for (const char* key : {"residents"}) {
@@ -228,6 +239,8 @@ class OnlinePlayTest : public LiveTest {
 
   fs::path root_;
   std::string kept_data_dir_;
+  double pace_ = 1.0;
+  Clock_::time_point next_frame_ = Clock_::now();
   Device alix_, bea_;
   std::map<std::string, std::string> tokens_;
 };
@@ -268,8 +281,7 @@ TEST_F(OnlinePlayTest, TwoPlayersTradePlayVisitAndFindItAllAfterARestart) {
   ASSERT_TRUE(tap_when_shown(alix_, "Interact_button"));
   ASSERT_TRUE(until([&] { return dialogue_from(alix_, "Bea"); }));
   EXPECT_EQ(alix_.h->text("Dialogue_text"), "Que veux-tu faire avec Bea ?");
-  ASSERT_EQ(alix_.h->text("Dialogue_action"), "Échanger");
-  ASSERT_TRUE(tap(alix_, "Dialogue_action"));
+  ASSERT_TRUE(tap_choice(alix_, "Échanger"));
   ASSERT_TRUE(until([&] { return alix_.h->is_visible("Trade_panel") && bea_.h->is_visible("Trade_panel"); }));
   ASSERT_TRUE(tap(alix_, "Trade_mine"));
   int entry = -1;
@@ -299,16 +311,21 @@ TEST_F(OnlinePlayTest, TwoPlayersTradePlayVisitAndFindItAllAfterARestart) {
     return true;
   }));
 
+  ASSERT_TRUE(until([&] { return !alix_.h->is_visible("Trade_panel") && !bea_.h->is_visible("Trade_panel"); }));
+  EXPECT_EQ(alix_.toast(), "Échange réussi !");
+  EXPECT_EQ(bea_.toast(), "Échange réussi !");
+
   // --- A minigame for two: Alix invites from the pet home's menu, Bea joins ---
+  std::vector<std::string> mg_log;
+  alix_.session()->minigame_updated.connect([&](const Json& m) { mg_log.push_back("A " + m.dump()); });
+  bea_.session()->minigame_updated.connect([&](const Json& m) { mg_log.push_back("B " + m.dump()); });
   ASSERT_TRUE(tap(alix_, "HomeButton"));
   ASSERT_TRUE(tap_when_shown(alix_, "Home_close"));
   ASSERT_TRUE(tap_when_shown(alix_, "Menu_minigames"));
   ASSERT_TRUE(tap_when_shown(alix_, "Minigame_souffle"));
   ASSERT_TRUE(tap_when_shown(alix_, "Minigame_duo"));
   ASSERT_TRUE(until([&] { return dialogue_from(bea_, "Alix"); })) << alix_.toast();
-  ASSERT_TRUE(tap(bea_, "Dialogue_action"));
-  ASSERT_TRUE(until([&] { return alix_.scene->_mg_duo && !alix_.scene->_mg_waiting &&
-                                 bea_.scene->_mg_duo && !bea_.scene->_mg_waiting; }));
+  ASSERT_TRUE(tap_choice(bea_, "Jouer"));
   // Both breathe with their creature: a tap on every heart as its circle closes.
   const int64_t best_before = alix_.game->minigame_best("souffle");
   const std::map<std::string, int64_t> bag_before = [&] {
@@ -330,11 +347,34 @@ TEST_F(OnlinePlayTest, TwoPlayersTradePlayVisitAndFindItAllAfterARestart) {
       set_user_data_dir(kept_data_dir_);
     }
   };
+  auto running = [](Device& d) {
+    auto* panel = dynamic_cast<MinigamePanel*>(d.scene->hud->minigame_panel);
+    return panel && panel->view && panel->view->running;
+  };
+  // The round runs four times faster than real time, its end still after the server's start.
+  pace_ = 4.0;
+  ASSERT_TRUE(until([&] { return running(alix_) && running(bea_); }, 8, 1.0 / 30))
+      << alix_.toast() << " / " << bea_.toast() << ::testing::PrintToString(mg_log) << state_of(alix_)
+      << state_of(bea_) << ::testing::PrintToString(server_lines()) << bea_.session()->last_error();
+  // Both play the same round together, each with its own creature.
+  for (Device* d : {&alix_, &bea_}) {
+    EXPECT_TRUE(d->scene->_mg_duo) << d->name;
+    EXPECT_FALSE(d->scene->_mg_waiting) << d->name;
+    EXPECT_EQ(d->scene->_mg_game, "souffle");
+    EXPECT_EQ(d->scene->_mg_uuid, d->game->companion->creature_uuid) << d->name;
+  }
+  EXPECT_EQ(alix_.scene->_mg_seed, bea_.scene->_mg_seed);
+  EXPECT_NE(alix_.scene->_mg_seed, 0);
   ASSERT_TRUE(until([&] {
     play(alix_);
     play(bea_);
     return alix_.h->is_visible("Minigame_result_box") && bea_.h->is_visible("Minigame_result_box");
-  }, 20, 1.0 / 30));
+  }, 20, 1.0 / 30)) << ::testing::PrintToString(mg_log);
+  pace_ = 1.0;
+  // Both finished: the shared result compares the two scores on both sides.
+  EXPECT_TRUE(until([&] { return !alix_.h->text("Minigame_compare").empty() &&
+                                 !bea_.h->text("Minigame_compare").empty(); }))
+      << ::testing::PrintToString(mg_log);
   EXPECT_GT(alix_.game->minigame_best("souffle"), best_before);
   bool rewarded = false;
   for (const auto& [id, n] : alix_.game->inventory.items) rewarded |= n > (bag_before.count(id) ? bag_before.at(id) : 0);
@@ -353,12 +393,10 @@ TEST_F(OnlinePlayTest, TwoPlayersTradePlayVisitAndFindItAllAfterARestart) {
   ASSERT_TRUE(until([&] { return bea_.scene->_interaction.kind == "trade"; }));
   ASSERT_TRUE(tap_when_shown(bea_, "Interact_button"));
   ASSERT_TRUE(until([&] { return dialogue_from(bea_, "Alix"); }));
-  ASSERT_EQ(bea_.h->text("Dialogue_action2"), "Visiter sa maison");
-  ASSERT_TRUE(tap(bea_, "Dialogue_action2"));
+  ASSERT_TRUE(tap_choice(bea_, "Visiter sa maison"));
   ASSERT_TRUE(until([&] { return dialogue_from(alix_, "Bea"); }));
   EXPECT_EQ(alix_.h->text("Dialogue_text"), "Bea aimerait visiter ta maison.");
-  ASSERT_EQ(alix_.h->text("Dialogue_action"), "Accepter");
-  ASSERT_TRUE(tap(alix_, "Dialogue_action"));
+  ASSERT_TRUE(tap_choice(alix_, "Accepter"));
   ASSERT_TRUE(until([&] { return guest->is_guest() && host->visit_on() && guest->visible && host->visible; }));
   const std::string uuid = alix_.game->companion->creature_uuid;
   const double happy_before = alix_.game->companion->need(Need::HAPPINESS);
@@ -401,9 +439,12 @@ TEST_F(OnlinePlayTest, TwoPlayersTradePlayVisitAndFindItAllAfterARestart) {
   const Json b = stored(bea_);
   EXPECT_EQ(count_uuid(a, traded), 0);
   EXPECT_EQ(count_uuid(b, traded), 1);
-  const Json* moved = resident_in(b, traded);
-  ASSERT_NE(moved, nullptr);
-  EXPECT_EQ(read_text(*moved, "location"), "refuge");
+  GameState bea_reloaded(bea_.clock, GameTables::load());
+  bea_reloaded.persist = false;
+  ASSERT_TRUE(bea_reloaded.load_text(b.dump()));
+  ASSERT_TRUE(bea_reloaded.find_resident(traded));
+  EXPECT_EQ(bea_reloaded.find_resident(traded)->location, "refuge");
+  EXPECT_FALSE(bea_reloaded.in_team(traded));
   // The minigame's record and reward, and the stroke's care, on Alix's side.
   GameState reloaded(alix_.clock, GameTables::load());
   reloaded.persist = false;
