@@ -246,6 +246,9 @@ class SdlCanvas final : public Canvas {
     }
     const uint8_t r = Color::to8(color.r), g = Color::to8(color.g), b = Color::to8(color.b);
     const uint8_t a = Color::to8(color.a);
+    // The canvas's own copies read the picture's pixels: only a region inside the picture.
+    const bool inside =
+        s.x >= 0 && s.y >= 0 && s.x + s.w <= tex.width() && s.y + s.h <= tex.height();
     const bool whole = w % s.w == 0 && h % s.h == 0;
     const int kx = whole ? w / s.w : 0, ky = whole ? h / s.h : 0;
     // Opaque pixels at full opacity replace what is below: copied without blending. Magnified
@@ -266,11 +269,11 @@ class SdlCanvas final : public Canvas {
     if (!whole) {
       const SDL_Rect dst{ix0, iy0, w, h};
       SDL_RenderCopy(r_, t, &s, &dst);
-    } else if (opaque && surface_ && kx >= 2 && ky >= 2 && int64_t(w) * h >= BIG_COPY && !flip_x &&
-               !flip_y && baked_white(tex, t, r, g, b) &&
+    } else if (inside && opaque && surface_ && kx >= 2 && ky >= 2 && int64_t(w) * h >= BIG_COPY &&
+               !flip_x && !flip_y && baked_white(tex, t, r, g, b) &&
                stretch_opaque(baked_pixels(tex, t), tex.width(), s, ix0, iy0, kx, ky)) {
       // Drawn straight onto the surface.
-    } else if (fast_paths && surface_ && (kx > 1 || ky > 1) && [&] {
+    } else if (inside && fast_paths && surface_ && (kx > 1 || ky > 1) && [&] {
                  const uint8_t mod[4] = {r, g, b, a};
                  return soft_blend(cpu_pixels(tex, flip_x, flip_y), tex.width(), s, ix0, iy0, kx,
                                    ky, mod);

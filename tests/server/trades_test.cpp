@@ -168,8 +168,7 @@ TEST_F(ServerTradeTest, LostAnswerIsSentAgainUnderTheSameOperation) {
   EXPECT_EQ(resident_uuids(stored(a).save), std::vector<std::string>{b.boarders[0]});
   EXPECT_EQ(resident_uuids(stored(b).save), std::vector<std::string>{a.boarders[0]});
   EXPECT_EQ(stored(b).save["inventory"]["items"]["remede"], 2);
-  const Json renamed =
-      step(a, {{"kind", "rename"}, {"uuid", b.boarders[0]}, {"name", "Nouveau"}});
+  const Json renamed = step(a, {{"kind", "rename"}, {"uuid", b.boarders[0]}, {"name", "Nouveau"}});
   EXPECT_TRUE(renamed.value("ok", false)) << renamed.dump();
   settle();
   EXPECT_EQ(stored(a).revision, 3);

@@ -41,17 +41,16 @@ class TradeSessionTest : public ::testing::Test {
     dir_ = std::filesystem::temp_directory_path() /
            ("tolvary_trade_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
     std::filesystem::create_directories(dir_ / "device");
-    ASSERT_TRUE(accounts_.start({"--port=0", "--db=" + (dir_ / "accounts.db").string(),
-                                 "--fast-hash", "--threads=2"}));
+    ASSERT_TRUE(accounts_.start(
+        {"--port=0", "--db=" + (dir_ / "accounts.db").string(), "--fast-hash", "--threads=2"}));
     api_ = "http://127.0.0.1:" + std::to_string(accounts_.port()) + "/v1";
     ServerSettings settings;
     settings.port = 0;
     settings.api_url = api_;
     const std::string api = api_;
-    server_ = std::make_unique<GameServer>(settings, server_clock_, GameTables::load(),
-                                           [api](Scheduler& s) {
-                                             return std::make_unique<HttpAccountApi>(s, api);
-                                           });
+    server_ = std::make_unique<GameServer>(
+        settings, server_clock_, GameTables::load(),
+        [api](Scheduler& s) { return std::make_unique<HttpAccountApi>(s, api); });
     server_->set_line_sink([this](const std::string& line) { server_lines_.push_back(line); });
     ASSERT_TRUE(server_->start());
     set_user_data_dir((dir_ / "device").string());
@@ -168,14 +167,14 @@ TEST_F(TradeSessionTest, TwoPlayersSeeEachOtherWalkAndTrade) {
   EXPECT_EQ(b.trades.back()["message"], "Rhéa propose un échange.");
   EXPECT_EQ(b.trades.back()["partner"], "Rhéa");
 
-  ASSERT_TRUE(run(a.session->act("trade_offer", {{"uuid", a.boarder}, {"items", Json::object()}})).ok);
+  ASSERT_TRUE(
+      run(a.session->act("trade_offer", {{"uuid", a.boarder}, {"items", Json::object()}})).ok);
   ASSERT_TRUE(run(b.session->act("trade_offer", {{"uuid", ""}, {"items", {{"carotte", 2}}}})).ok);
   ASSERT_TRUE(until([&] { return b.trades.back()["theirs"].value("uuid", "") == a.boarder; }));
   ASSERT_TRUE(run(a.session->act("trade_accept")).ok);
   ASSERT_TRUE(run(b.session->act("trade_accept")).ok);
-  ASSERT_TRUE(until([&] {
-    return a.trades.back()["state"] == "done" && b.trades.back()["state"] == "done";
-  }));
+  ASSERT_TRUE(until(
+      [&] { return a.trades.back()["state"] == "done" && b.trades.back()["state"] == "done"; }));
   EXPECT_EQ(a.trades.back()["message"], "Échange réussi !");
   EXPECT_EQ(server_lines_.back(), "TOLVARY_SERVER_TRADE Rhéa <-> Sacha");
 
@@ -189,7 +188,8 @@ TEST_F(TradeSessionTest, TwoPlayersSeeEachOtherWalkAndTrade) {
   ASSERT_EQ(sa.status, 200);
   ASSERT_EQ(sb.status, 200);
   EXPECT_EQ(residents(read_object(sa.data, "data")), std::vector<std::string>{});
-  EXPECT_EQ(residents(read_object(sb.data, "data")), (std::vector<std::string>{b.boarder, a.boarder}));
+  EXPECT_EQ(residents(read_object(sb.data, "data")),
+            (std::vector<std::string>{b.boarder, a.boarder}));
   EXPECT_EQ(read_object(sa.data, "data")["inventory"]["items"]["carotte"], 5);
   EXPECT_EQ(read_object(sb.data, "data")["inventory"]["items"]["carotte"], 1);
   EXPECT_TRUE(until([&] { return a.client->revision == read_int(sa.data, "revision", -1); }));
