@@ -263,8 +263,8 @@ std::vector<Seat> seat_players(uint16_t port, int count) {
   for (int i = 0; i < count; ++i) {
     auto c = std::make_shared<WsTestClient>();
     if (!c->connect(port)) break;
-    c->send({{"t", "hello"}, {"proto", 1}, {"token", strf("joueur-salle-%02d-", i) + random_hex(12)},
-             {"version", "0.31.0"}});
+    const std::string token = strf("joueur-salle-%02d-", i) + random_hex(12);
+    c->send({{"t", "hello"}, {"proto", 1}, {"token", token}, {"version", "0.31.0"}});
     const auto welcome = c->next_of("welcome", 5000);
     if (!welcome) break;
     out.push_back({c, read_int(*welcome, "id", 0),
@@ -289,7 +289,8 @@ void BM_ServerCpuSixteenPlayersInRooms(benchmark::State& state) {
   if (seats.size() != PLAYERS) return state.SkipWithError("players could not join");
   const auto place = [](int i, int tick) {
     const double a = tick * 0.3 + i;
-    return std::pair{0.2 * i + std::round(10 * std::cos(a)) / 10, std::round(10 * std::sin(a)) / 10};
+    return std::pair{0.2 * i + std::round(10 * std::cos(a)) / 10,
+                     std::round(10 * std::sin(a)) / 10};
   };
   for (int i = 0; i < PLAYERS; ++i) {
     const auto [x, z] = place(i, 0);
@@ -322,7 +323,8 @@ void BM_ServerCpuSixteenPlayersInRooms(benchmark::State& state) {
       if (t * 10 >= tick) {
         for (int i = 0; i < PLAYERS; ++i) {
           const auto [x, z] = place(i, tick);
-          seats[i].c->send({{"t", "move"}, {"loc", "village"}, {"x", x}, {"z", z}, {"ry", 0}, {"s", 2}});
+          seats[i].c->send(
+              {{"t", "move"}, {"loc", "village"}, {"x", x}, {"z", z}, {"ry", 0}, {"s", 2}});
         }
         // Live scores and the visit's relays at 5 Hz, a duel turn every second.
         if (tick % 2 == 0) {

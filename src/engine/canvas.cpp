@@ -153,6 +153,17 @@ void Canvas::draw_texture_region(const Texture& tex, const Rect2& dst_in, const 
     std::swap(corners[1], corners[2]);
   }
   for (Vec2& c : corners) c = transform_.xform(c);
+  if (fast_paths) {
+    // Wholly outside the canvas (or its clip): nothing to draw.
+    Vec2 lo = corners[0], hi = corners[0];
+    for (const Vec2& c : corners) {
+      lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+      hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+    }
+    const Rect2 box(lo, hi - lo);
+    if (!box.intersects(Rect2({0, 0}, view_size_))) return;
+    if (has_clip_ && !box.intersects(clip_)) return;
+  }
   const bool axis_aligned = upright;
   if (tex.is_placeholder()) {
     // A missing picture: a visible magenta block.

@@ -4,6 +4,9 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 #include <list>
@@ -34,6 +37,8 @@ SDL_Color to_sdl(Color c) {
 constexpr size_t TEXT_CACHE_MAX = 1024;
 // Translucent fills of at least this many pixels are blended by the canvas itself.
 constexpr int64_t BIG_FILL = 16384;
+// Opaque magnified copies of at least this many pixels are made by the canvas itself.
+constexpr int64_t BIG_COPY = 4096;
 
 class SdlCanvas final : public Canvas {
  public:
@@ -147,24 +152,41 @@ class SdlCanvas final : public Canvas {
     if (x1 <= x0 || y1 <= y0) return true;
     // Every earlier drawing command reaches the surface first.
     SDL_RenderFlush(r_);
-    // out = in * (255 - a) / 255 + c * a / 255, per channel, in 8-bit steps.
+    // out = in * (255 - a) / 255 + c * a / 255 per channel (alpha: c = 255), in whole steps;
+    // x / 255 is (x + 1 + (x >> 8)) >> 8 for every product of two bytes.
     const unsigned a = k.a, inv = 255 - a;
-    uint32_t tb[256], tg[256], tr[256], ta[256];
-    const unsigned pr = k.r * a / 255, pg = k.g * a / 255, pb = k.b * a / 255;
-    for (unsigned v = 0; v < 256; ++v) {
-      const unsigned m = v * inv / 255;
-      tb[v] = m + pb;
-      tg[v] = (m + pg) << 8;
-      tr[v] = (m + pr) << 16;
-      ta[v] = (m + a) << 24;
-    }
+    const uint8_t add[4] = {uint8_t(k.b * a / 255), uint8_t(k.g * a / 255), uint8_t(k.r * a / 255),
+                            uint8_t(a)};
     if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+#if defined(__SSE2__)
+    const __m128i vinv = _mm_set1_epi16(short(inv)), one = _mm_set1_epi16(1);
+    const __m128i vadd =
+        _mm_setr_epi16(add[0], add[1], add[2], add[3], add[0], add[1], add[2], add[3]);
+    const __m128i zero = _mm_setzero_si128();
+    const auto blend8 = [&](__m128i px) {
+      __m128i v = _mm_mullo_epi16(px, vinv);
+      v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+      return _mm_add_epi16(v, vadd);
+    };
+#endif
     for (int y = y0; y < y1; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) +
-                                              size_t(y) * size_t(surface_->pitch));
-      for (int x = x0; x < x1; ++x) {
-        const uint32_t p = row[x];
-        row[x] = tb[p & 0xff] | tg[(p >> 8) & 0xff] | tr[(p >> 16) & 0xff] | ta[p >> 24];
+      uint8_t* row = static_cast<uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch) +
+                     size_t(x0) * 4;
+      const int n = (x1 - x0) * 4;
+      int i = 0;
+#if defined(__SSE2__)
+      for (; i + 16 <= n; i += 16) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i lo = blend8(_mm_unpacklo_epi8(px, zero));
+        const __m128i hi = blend8(_mm_unpackhi_epi8(px, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_packus_epi16(lo, hi));
+      }
+#endif
+      for (; i < n; i += 4) {
+        for (int c = 0; c < 4; ++c) {
+          const unsigned v = unsigned(row[i + c]) * inv;
+          row[i + c] = uint8_t(((v + 1 + (v >> 8)) >> 8) + add[c]);
+        }
       }
     }
     if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
@@ -201,7 +223,9 @@ class SdlCanvas final : public Canvas {
 
   // Whole pixels: floor(v + 0.5), the same for every position, so neighbouring pictures meet
   // without seams wherever they are.
-  static int snap(double v) { return int(std::floor(v + 0.5)); }
+  static int snap(double v) {
+    return int(std::floor(v + 0.5));
+  }
 
   void copy_upright(const Texture& tex, const Rect2& src, const Vec2 corners[4], Color color) {
     const bool flip_x = corners[0].x > corners[1].x, flip_y = corners[0].y > corners[3].y;
@@ -222,6 +246,9 @@ class SdlCanvas final : public Canvas {
     }
     const uint8_t r = Color::to8(color.r), g = Color::to8(color.g), b = Color::to8(color.b);
     const uint8_t a = Color::to8(color.a);
+    // The canvas's own copies read the picture's pixels: only a region inside the picture.
+    const bool inside =
+        s.x >= 0 && s.y >= 0 && s.x + s.w <= tex.width() && s.y + s.h <= tex.height();
     const bool whole = w % s.w == 0 && h % s.h == 0;
     const int kx = whole ? w / s.w : 0, ky = whole ? h / s.h : 0;
     // Opaque pixels at full opacity replace what is below: copied without blending. Magnified
@@ -242,6 +269,16 @@ class SdlCanvas final : public Canvas {
     if (!whole) {
       const SDL_Rect dst{ix0, iy0, w, h};
       SDL_RenderCopy(r_, t, &s, &dst);
+    } else if (inside && opaque && surface_ && kx >= 2 && ky >= 2 && int64_t(w) * h >= BIG_COPY &&
+               !flip_x && !flip_y && baked_white(tex, t, r, g, b) &&
+               stretch_opaque(baked_pixels(tex, t), tex.width(), s, ix0, iy0, kx, ky)) {
+      // Drawn straight onto the surface.
+    } else if (inside && fast_paths && surface_ && (kx > 1 || ky > 1) && [&] {
+                 const uint8_t mod[4] = {r, g, b, a};
+                 return soft_blend(cpu_pixels(tex, flip_x, flip_y), tex.width(), s, ix0, iy0, kx,
+                                   ky, mod);
+               }()) {
+      // Drawn straight onto the surface.
     } else {
       int lo_x = 0, lo_y = 0, hi_x = int(view_size().x), hi_y = int(view_size().y);
       if (const Rect2* c = clip()) {
@@ -261,6 +298,140 @@ class SdlCanvas final : public Canvas {
       }
     }
     if (opaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  }
+
+  // The picture `t` (the plain one or its tinted copy) shows the colour asked for without
+  // any modulation left to apply.
+  static bool baked_white(const Texture& tex, SDL_Texture* t, uint8_t r, uint8_t g, uint8_t b) {
+    if (t == tex.gpu()->tinted) return true;
+    return t == tex.gpu()->texture && r == 255 && g == 255 && b == 255;
+  }
+
+  // The pixels of `t` in the surface's layout, kept beside it.
+  const uint32_t* baked_pixels(const Texture& tex, SDL_Texture* t) {
+    Texture::Gpu* gpu = tex.gpu();
+    if (t != gpu->tinted) return cpu_pixels(tex, false, false);
+    if (gpu->tinted_pixels.empty()) {
+      const uint8_t m[3] = {uint8_t(gpu->tint >> 16), uint8_t(gpu->tint >> 8), uint8_t(gpu->tint)};
+      const std::vector<uint8_t> argb = argb_of(tex.image(), false, false, m);
+      gpu->tinted_pixels.resize(argb.size() / 4);
+      std::memcpy(gpu->tinted_pixels.data(), argb.data(), argb.size());
+    }
+    return gpu->tinted_pixels.data();
+  }
+
+  // The picture's pixels in the surface's layout, mirrored on request.
+  const uint32_t* cpu_pixels(const Texture& tex, bool flip_x, bool flip_y) {
+    std::vector<uint32_t>& px = tex.gpu()->pixels[(flip_x ? 1 : 0) + (flip_y ? 2 : 0)];
+    if (px.empty()) {
+      const uint8_t white[3] = {255, 255, 255};
+      const std::vector<uint8_t> argb = argb_of(tex.image(), flip_x, flip_y, white);
+      px.resize(argb.size() / 4);
+      std::memcpy(px.data(), argb.data(), argb.size());
+    }
+    return px.data();
+  }
+
+  // A picture magnified by whole numbers, colour- and alpha-modulated and blended onto the
+  // software surface by the canvas, with the renderer's own arithmetic per channel: colour
+  // times modulation / 255, then (when not opaque) times alpha / 255, then
+  // out = src + (255 - alpha) * out / 255, as it does for magnified copies (its unmagnified
+  // copies round differently and stay with it). The renderer pays a set-up per copy that
+  // costs more than a small sprite's pixels.
+  bool soft_blend(const uint32_t* px, int pitch, const SDL_Rect& s, int x0, int y0, int kx, int ky,
+                  const uint8_t mod[4]) {
+    if (surface_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    int lo_x = 0, lo_y = 0, hi_x = surface_->w, hi_y = surface_->h;
+    if (const Rect2* c = clip()) {
+      lo_x = std::max(lo_x, int(std::floor(c->position.x)));
+      lo_y = std::max(lo_y, int(std::floor(c->position.y)));
+      hi_x = std::min(hi_x, int(std::ceil(c->end().x)));
+      hi_y = std::min(hi_y, int(std::ceil(c->end().y)));
+    }
+    const int ax = std::max(x0, lo_x), bx = std::min(x0 + s.w * kx, hi_x);
+    const int ay = std::max(y0, lo_y), by = std::min(y0 + s.h * ky, hi_y);
+    if (bx <= ax || by <= ay) return true;
+    SDL_RenderFlush(r_);
+    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+    auto* base = static_cast<uint8_t*>(surface_->pixels);
+    const unsigned mr = mod[0], mg = mod[1], mb = mod[2], ma = mod[3];
+    for (int y = ay; y < by; ++y) {
+      auto* out = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(surface_->pitch));
+      const uint32_t* in = px + size_t(s.y + (y - y0) / ky) * size_t(pitch) + size_t(s.x);
+      int x = ax;
+      for (int col = (x - x0) / kx; x < bx; ++col) {
+        const int run_end = std::min(bx, x0 + (col + 1) * kx);
+        const uint32_t p = in[col];
+        const unsigned sa = (p >> 24) * ma / 255;
+        if (sa == 0) {
+          x = run_end;
+          continue;
+        }
+        unsigned sr = ((p >> 16) & 0xff) * mr / 255, sg = ((p >> 8) & 0xff) * mg / 255,
+                 sb = (p & 0xff) * mb / 255;
+        if (sa == 255) {
+          const uint32_t v = 0xff000000u | (sr << 16) | (sg << 8) | sb;
+          for (; x < run_end; ++x) out[x] = v;
+          continue;
+        }
+        sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
+        const unsigned inv = 255 - sa;
+        for (; x < run_end; ++x) {
+          const uint32_t d = out[x];
+          const unsigned da = sa + inv * (d >> 24) / 255;
+          const unsigned dr = sr + inv * ((d >> 16) & 0xff) / 255;
+          const unsigned dg = sg + inv * ((d >> 8) & 0xff) / 255;
+          const unsigned db = sb + inv * (d & 0xff) / 255;
+          out[x] = (da << 24) | (dr << 16) | (dg << 8) | db;
+        }
+      }
+    }
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    return true;
+  }
+
+  // An opaque picture magnified by whole numbers, copied onto the software surface: each
+  // source row is widened once and repeated. The same pixels as the renderer's stretch.
+  bool stretch_opaque(const uint32_t* px, int pitch, const SDL_Rect& s, int x0, int y0, int kx,
+                      int ky) {
+    if (surface_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    int lo_x = 0, lo_y = 0, hi_x = surface_->w, hi_y = surface_->h;
+    if (const Rect2* c = clip()) {
+      lo_x = std::max(lo_x, int(std::floor(c->position.x)));
+      lo_y = std::max(lo_y, int(std::floor(c->position.y)));
+      hi_x = std::min(hi_x, int(std::ceil(c->end().x)));
+      hi_y = std::min(hi_y, int(std::ceil(c->end().y)));
+    }
+    const int ax = std::max(x0, lo_x), bx = std::min(x0 + s.w * kx, hi_x);
+    const int ay = std::max(y0, lo_y), by = std::min(y0 + s.h * ky, hi_y);
+    if (bx <= ax || by <= ay) return true;
+    SDL_RenderFlush(r_);
+    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+    auto* base = static_cast<uint8_t*>(surface_->pixels);
+    const size_t pitch_bytes = size_t(surface_->pitch);
+    int last_row = -1;
+    const uint32_t* widened = nullptr;
+    for (int y = ay; y < by; ++y) {
+      auto* out = reinterpret_cast<uint32_t*>(base + size_t(y) * pitch_bytes) + ax;
+      const int sy = s.y + (y - y0) / ky;
+      if (sy == last_row) {
+        std::memcpy(out, widened, size_t(bx - ax) * 4);
+        continue;
+      }
+      const uint32_t* in = px + size_t(sy) * size_t(pitch) + size_t(s.x);
+      int x = ax;
+      int col = (x - x0) / kx;
+      while (x < bx) {
+        const int run_end = std::min(bx, x0 + (col + 1) * kx);
+        const uint32_t v = in[col];
+        for (; x < run_end; ++x) *out++ = v;
+        ++col;
+      }
+      widened = reinterpret_cast<const uint32_t*>(base + size_t(y) * pitch_bytes) + ax;
+      last_row = sy;
+    }
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    return true;
   }
 
   // ARGB pixels of an image, mirrored on request, each colour channel multiplied by m / 255
@@ -324,6 +495,7 @@ class SdlCanvas final : public Canvas {
     }
     if (gpu->tinted && gpu->tinted_frame == frame_) return nullptr;
     if (gpu->tinted) SDL_DestroyTexture(gpu->tinted);
+    gpu->tinted_pixels.clear();
     const uint8_t m[3] = {r, g, b};
     gpu->tinted = make_texture(tex.image(), argb_of(tex.image(), false, false, m));
     gpu->tint = key;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/texture.h"
 
@@ -23,6 +24,9 @@ struct Texture::Gpu {
   SDL_Texture* mirrored[3] = {nullptr, nullptr, nullptr};
   SDL_Texture* tinted = nullptr;
   uint32_t tint = 0;
+  // Pixels in the drawing surface's layout, for copies the canvas makes itself: the picture
+  // plain and mirrored (indexed like the copies above, plain first), and the tinted copy's.
+  std::vector<uint32_t> pixels[4], tinted_pixels;
   uint64_t tinted_frame = 0;
   ~Gpu() {
     if (!renderer_alive(generation)) return;

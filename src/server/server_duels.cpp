@@ -45,7 +45,8 @@ ActResult ServerRooms::pvp_invite(ActCall& c) {
     return ActResult::refusal(strf("Approche-toi de %s pour le défier.", other->player.c_str()));
   }
   if (version_before(other->client_version, PVP_MIN_VERSION)) {
-    return ActResult::refusal(strf("%s doit d'abord mettre son jeu à jour.", other->player.c_str()));
+    return ActResult::refusal(
+        strf("%s doit d'abord mettre son jeu à jour.", other->player.c_str()));
   }
   if (busy(c.rec)) return ActResult::refusal("Termine d'abord ce que tu fais.");
   if (busy(*other)) return ActResult::refusal(strf("%s est occupé.", other->player.c_str()));
@@ -71,8 +72,8 @@ ActResult ServerRooms::pvp_invite(ActCall& c) {
 ActResult ServerRooms::pvp_accept(ActCall& c) {
   const std::shared_ptr<PvpRoom> room = c.rec.pvp;
   const PeerPtr inviter = room ? room->sides.record(0) : nullptr;
-  if (!room || room->state != RoomState::INVITE || room->sides.side_of(c.rec.id) != 1 ||
-      !inviter || !inviter->gs) {
+  if (!room || room->state != RoomState::INVITE || room->sides.side_of(c.rec.id) != 1 || !inviter ||
+      !inviter->gs) {
     return ActResult::refusal("L'invitation n'est plus valable.");
   }
   if (const std::string why = c.gs.team_battle_block_reason(); !why.empty()) {
@@ -81,7 +82,8 @@ ActResult ServerRooms::pvp_accept(ActCall& c) {
   }
   const std::array<std::vector<CreaturePtr>, 2> fighters = {inviter->gs->fighters(),
                                                             c.gs.fighters()};
-  const std::string no_team = strf("L'équipe de %s ne peut plus se battre.", inviter->player.c_str());
+  const std::string no_team =
+      strf("L'équipe de %s ne peut plus se battre.", inviter->player.c_str());
   if (fighters[0].empty()) {
     leave_duel(c.server, c.rec, "");
     return ActResult::refusal(no_team);
@@ -203,7 +205,8 @@ void ServerRooms::duel_timeouts(GameServer& s) {
       for (int side = 0; side < 2; ++side) {
         if (!room->engine->needs_action(side) || room->done[side]) continue;
         const PeerPtr late = room->sides.record(side);
-        const std::string message = strf("%s n'a pas joué à temps.", room->sides.names[side].c_str());
+        const std::string message =
+            strf("%s n'a pas joué à temps.", room->sides.names[side].c_str());
         if (late) {
           leave_duel(s, *late, message);
         } else {

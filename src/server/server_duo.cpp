@@ -85,7 +85,8 @@ ActResult ServerRooms::minigame_invite(ActCall& c) {
   const PeerPtr other = partner_for(c.server, c.rec, read_int(c.args, "to", 0));
   if (!other) return ActResult::refusal(TEXT_GONE);
   if (!within_reach(c.rec, *other)) {
-    return ActResult::refusal(strf("Approche-toi de %s pour jouer ensemble.", other->player.c_str()));
+    return ActResult::refusal(
+        strf("Approche-toi de %s pour jouer ensemble.", other->player.c_str()));
   }
   if (c.rec.mg_room || other->mg_room || other->mg) {
     return ActResult::refusal(strf("%s est déjà en train de jouer.", other->player.c_str()));

@@ -52,7 +52,7 @@ struct PvpRoom {
 struct VisitRoom {
   int64_t host = 0;
   int64_t guest = 0;
-  bool on = false;  // an invitation until the host accepts
+  bool on = false;    // an invitation until the host accepts
   int64_t since = 0;  // the request (ms)
 };
 

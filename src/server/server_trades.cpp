@@ -153,7 +153,8 @@ ActResult GameServer::trade_request(PeerRecord& p, int64_t to) {
   if (!self || !q || q == self || !q->authenticated() || !q->gs) {
     return ActResult::refusal("Ce gardien n'est plus là.");
   }
-  if (!is_shared_place(p.loc) || q->loc != p.loc || std::hypot(p.x - q->x, p.z - q->z) > TRADE_RANGE) {
+  if (!is_shared_place(p.loc) || q->loc != p.loc ||
+      std::hypot(p.x - q->x, p.z - q->z) > TRADE_RANGE) {
     return ActResult::refusal(strf("Approche-toi de %s pour échanger.", q->player.c_str()));
   }
   if (p.trade_open() || q->trade_open()) return ActResult::refusal("Un échange est déjà en cours.");
@@ -300,10 +301,11 @@ Task<void> GameServer::commit_trade(std::shared_ptr<TradeRoom> room) {
 
   bool stored = false;
   if (outcome.empty()) {
-    const Json body = {{"op_id", make_trade_op_id()},
-                       {"strict_items", true},
-                       {"a", {{"token", a.token}, {"base_revision", a.revision}, {"data", docs[0]}}},
-                       {"b", {{"token", b.token}, {"base_revision", b.revision}, {"data", docs[1]}}}};
+    const Json body = {
+        {"op_id", make_trade_op_id()},
+        {"strict_items", true},
+        {"a", {{"token", a.token}, {"base_revision", a.revision}, {"data", docs[0]}}},
+        {"b", {{"token", b.token}, {"base_revision", b.revision}, {"data", docs[1]}}}};
     ApiReply reply;
     for (int attempt = 0; attempt < TRADE_COMMIT_ATTEMPTS; ++attempt) {
       reply = co_await api_->request("POST", "/trade", a.token, body);

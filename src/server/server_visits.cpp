@@ -44,8 +44,7 @@ ActResult ServerRooms::visit_list(ActCall& c) {
   for (const auto& [id, p] : c.server.peers_) {
     if (players.size() >= VISIT_LIST_MAX) break;
     if (id == c.rec.id || !p->authenticated() || !p->gs ||
-        version_before(p->client_version, VISIT_MIN_VERSION) ||
-        visit_of(c.server.visits_, id)) {
+        version_before(p->client_version, VISIT_MIN_VERSION) || visit_of(c.server.visits_, id)) {
       continue;
     }
     players.push_back({{"id", id}, {"name", p->player}});
@@ -60,8 +59,7 @@ ActResult ServerRooms::visit_request(ActCall& c) {
     return ActResult::refusal(
         strf("%s doit mettre son jeu à jour pour recevoir des visites.", host->player.c_str()));
   }
-  if (visit_of(c.server.visits_, c.rec.id) ||
-      visit_of(c.server.visits_, host->id)) {
+  if (visit_of(c.server.visits_, c.rec.id) || visit_of(c.server.visits_, host->id)) {
     return ActResult::refusal(strf("%s est déjà en visite.", host->player.c_str()));
   }
   auto visit = std::make_shared<VisitRoom>();

@@ -18,10 +18,10 @@ struct TradeRoom {
   int64_t b = 0;  // peer id of the player asked
   std::weak_ptr<PeerRecord> pa;
   std::weak_ptr<PeerRecord> pb;
-  std::string give[2];   // the creature each side offers ("" = none)
-  ItemCounts items[2];   // the items each side offers
+  std::string give[2];  // the creature each side offers ("" = none)
+  ItemCounts items[2];  // the items each side offers
   bool ok[2] = {false, false};
-  bool busy = false;     // the commit is under way
+  bool busy = false;  // the commit is under way
   // The peer whose save is being written just before the commit: its acts and that write
   // are not held back by the commit (0 = none).
   int64_t writing = 0;

@@ -26,8 +26,8 @@ class RoomsTest : public ServerTest {
   // A rested player standing in the village at (x, 0).
   Keeper keeper(const std::string& name, double x = 0, const std::string& version = "0.31.0") {
     const Json save = make_save(clock_, "lumeli", [](GameState& gs) {
-      for (const Need n : {Need::HUNGER, Need::ENERGY, Need::HYGIENE, Need::HAPPINESS,
-                           Need::TRUST, Need::HEALTH}) {
+      for (const Need n : {Need::HUNGER, Need::ENERGY, Need::HYGIENE, Need::HAPPINESS, Need::TRUST,
+                           Need::HEALTH}) {
         gs.companion->set_need(n, 100);
       }
       gs.companion->is_sleeping = false;
@@ -87,8 +87,8 @@ class RoomsTest : public ServerTest {
 
   // A invites B to the feast game and B joins; both read "start".
   void duo(const Keeper& a, const Keeper& b, Json* start_a = nullptr, Json* start_b = nullptr) {
-    const Json invited = step(a, {{"kind", "minigame_invite"}, {"to", b.id}, {"game", "festin"},
-                                  {"target", a.uuid}});
+    const Json invited = step(
+        a, {{"kind", "minigame_invite"}, {"to", b.id}, {"game", "festin"}, {"target", a.uuid}});
     ASSERT_TRUE(invited.value("ok", false)) << invited.dump();
     ASSERT_TRUE(next(b, "minigame").has_value());
     const Json joined = step(b, {{"kind", "minigame_join"}, {"target", b.uuid}});
@@ -129,8 +129,8 @@ class RoomsTest : public ServerTest {
 
 TEST_F(RoomsTest, DuoPlaysOneSeedRelaysScoresAndComparesTheFinals) {
   const Keeper a = keeper("Alix", 0), b = keeper("Bastien", 2);
-  const Json invited = step(a, {{"kind", "minigame_invite"}, {"to", b.id}, {"game", "festin"},
-                                {"target", a.uuid}});
+  const Json invited =
+      step(a, {{"kind", "minigame_invite"}, {"to", b.id}, {"game", "festin"}, {"target", a.uuid}});
   ASSERT_TRUE(invited.value("ok", false));
   const auto invite = next(b, "minigame");
   ASSERT_TRUE(invite);
@@ -247,9 +247,10 @@ TEST_F(RoomsTest, InvitationsEndByDeclineOrByMovingAway) {
   // The invited declines.
   ASSERT_TRUE(step(a, to_b).value("ok", false));
   ASSERT_TRUE(next(b, "minigame").has_value());
-  expect_refusal(step(near, {{"kind", "minigame_invite"}, {"to", b.id}, {"game", "festin"},
-                             {"target", near.uuid}}),
-                 "Bastien est déjà en train de jouer.");
+  expect_refusal(
+      step(near,
+           {{"kind", "minigame_invite"}, {"to", b.id}, {"game", "festin"}, {"target", near.uuid}}),
+      "Bastien est déjà en train de jouer.");
   ASSERT_TRUE(step(b, {{"kind", "minigame_decline"}}).value("ok", false));
   auto cancelled = next(a, "minigame");
   ASSERT_TRUE(cancelled);
@@ -298,7 +299,8 @@ TEST_F(RoomsTest, DuelInvitationRefusals) {
   ASSERT_TRUE(step(b, {{"kind", "minigame_start"}, {"game", "festin"}, {"target", b.uuid}})
                   .value("ok", false));
   expect_refusal(step(a, {{"kind", "pvp_invite"}, {"to", b.id}}), "Bastien est occupé.");
-  expect_refusal(step(b, {{"kind", "pvp_invite"}, {"to", a.id}}), "Termine d'abord ce que tu fais.");
+  expect_refusal(step(b, {{"kind", "pvp_invite"}, {"to", a.id}}),
+                 "Termine d'abord ce que tu fais.");
   advance(ROUND_MS);
   ASSERT_TRUE(step(b, {{"kind", "minigame_finish"}, {"score", 1}}).value("ok", false));
   // 0.29.0 is recent enough.
@@ -326,9 +328,9 @@ TEST_F(RoomsTest, DuelTurnsInLockstepAsEveryClientReplaysThem) {
   for (int side = 0; side < 2; ++side) {
     for (const auto& r : sa["teams"][side]) teams[side].push_back(CreatureState::from_dict(r));
   }
-  auto mirror = BattleEngine::against_player(teams[0], teams[1], "Alix", "Bastien",
-                                             *test_tables().species, test_tables().balance,
-                                             sa["seed"].get<uint32_t>());
+  auto mirror =
+      BattleEngine::against_player(teams[0], teams[1], "Alix", "Bastien", *test_tables().species,
+                                   test_tables().balance, sa["seed"].get<uint32_t>());
   ASSERT_TRUE(mirror);
 
   expect_refusal(step(a, {{"kind", "pvp_action"}, {"action", "attack"}, {"turn", 0}}),
@@ -336,10 +338,11 @@ TEST_F(RoomsTest, DuelTurnsInLockstepAsEveryClientReplaysThem) {
   expect_refusal(step(a, {{"kind", "pvp_action"}, {"action", "retreat"}}), "Action impossible.");
   // Turns until the battle is over: A names the turn, B leaves it to the engine.
   for (int turn = 1; turn < 40; ++turn) {
-    ASSERT_TRUE(step(a, {{"kind", "pvp_action"}, {"action", "attack"}, {"turn", turn}})
-                    .value("ok", false));
+    ASSERT_TRUE(
+        step(a, {{"kind", "pvp_action"}, {"action", "attack"}, {"turn", turn}}).value("ok", false));
     if (turn == 1) {
-      expect_refusal(step(a, {{"kind", "pvp_action"}, {"action", "attack"}}), "Action déjà choisie.");
+      expect_refusal(step(a, {{"kind", "pvp_action"}, {"action", "attack"}}),
+                     "Action déjà choisie.");
     }
     const auto ready = next(b, "pvp");
     ASSERT_TRUE(ready);
@@ -392,7 +395,8 @@ TEST_F(RoomsTest, TurnTimeOutForfeitsTheSideThatDidNotChoose) {
 
 TEST_F(RoomsTest, DuelsEndByDeclineForfeitDepartureAndSilence) {
   const Keeper a = keeper("Alix", 0), b = keeper("Bastien", 2);
-  const auto expect_pvp = [this](const Keeper& k, const std::string& state, const std::string& msg) {
+  const auto expect_pvp = [this](const Keeper& k, const std::string& state,
+                                 const std::string& msg) {
     const auto m = next(k, "pvp");
     ASSERT_TRUE(m);
     EXPECT_EQ(m->value("state", ""), state);
@@ -440,8 +444,8 @@ TEST_F(RoomsTest, VisitListAndRequestsFollowTheVersions) {
   const Keeper b = keeper("Bastien", -30, "0.30.0"), c = keeper("Chloé", 3);
   const Json list = step(a, {{"kind", "visit_list"}});
   ASSERT_TRUE(list.value("ok", false));
-  EXPECT_EQ(list["players"], Json::array({{{"id", b.id}, {"name", "Bastien"}},
-                                          {{"id", c.id}, {"name", "Chloé"}}}));
+  EXPECT_EQ(list["players"],
+            Json::array({{{"id", b.id}, {"name", "Bastien"}}, {{"id", c.id}, {"name", "Chloé"}}}));
   expect_refusal(step(a, {{"kind", "visit_request"}, {"to", old.id}}),
                  "Olga doit mettre son jeu à jour pour recevoir des visites.");
   expect_refusal(step(a, {{"kind", "visit_request"}, {"to", a.id}}),
@@ -474,10 +478,10 @@ TEST_F(RoomsTest, GuestReceivesTheHomeAndRelaysAreBounded) {
   EXPECT_EQ(start["home"]["pets"][0].value("creature_uuid", ""), host.uuid);
   EXPECT_TRUE(start["home"]["placed"].is_array());
 
-  const Json pet = {{"uuid", "p"}, {"x", 999}, {"y", -99}, {"mood", "heureux-et-content"},
+  const Json pet = {{"uuid", "p"}, {"x", 999},       {"y", -99},  {"mood", "heureux-et-content"},
                     {"moving", 1}, {"love", "true"}, {"extra", 1}};
   const Json six = Json::array({pet, 7, pet, pet, pet, pet, pet});
-  const Json kept = {{"uuid", "p"}, {"x", 340.0}, {"y", -20.0}, {"mood", "heureux-et-c"},
+  const Json kept = {{"uuid", "p"},    {"x", 340.0},  {"y", -20.0}, {"mood", "heureux-et-c"},
                      {"moving", true}, {"love", true}};
   struct Case {
     const Keeper* from;
@@ -486,29 +490,58 @@ TEST_F(RoomsTest, GuestReceivesTheHomeAndRelaysAreBounded) {
     Json relayed;  // null: reaches nobody
   };
   const std::vector<Case> cases = {
-      {&host, &guest, {{"t", "visit_pets"}, {"pets", six}, {"ball", 3}},
+      {&host,
+       &guest,
+       {{"t", "visit_pets"}, {"pets", six}, {"ball", 3}},
        {{"t", "visit_pets"},
         {"pets", Json::array({kept, kept, kept, kept})},
         {"ball", Json::object()}}},
-      {&host, &guest, {{"t", "visit_pets"}, {"ball", Json::object()}},
-       {{"t", "visit_pets"}, {"pets", Json::array()},
+      {&host,
+       &guest,
+       {{"t", "visit_pets"}, {"ball", Json::object()}},
+       {{"t", "visit_pets"},
+        {"pets", Json::array()},
         {"ball", {{"x", 0.0}, {"y", 0.0}, {"h", 0.0}}}}},
-      {&host, &guest, {{"t", "visit_pets"}, {"ball", {{"x", 500}, {"y", -3}, {"h", 99}}}},
-       {{"t", "visit_pets"}, {"pets", Json::array()},
+      {&host,
+       &guest,
+       {{"t", "visit_pets"}, {"ball", {{"x", 500}, {"y", -3}, {"h", 99}}}},
+       {{"t", "visit_pets"},
+        {"pets", Json::array()},
         {"ball", {{"x", 320.0}, {"y", 0.0}, {"h", 60.0}}}}},
       {&guest, &host, {{"t", "visit_pets"}, {"pets", Json::array({pet})}}, nullptr},
-      {&guest, &host, {{"t", "visit_paw"}, {"x", -50}, {"y", 1e9}, {"down", 1}, {"z", 2}},
+      {&guest,
+       &host,
+       {{"t", "visit_paw"}, {"x", -50}, {"y", 1e9}, {"down", 1}, {"z", 2}},
        {{"t", "visit_paw"}, {"x", -20.0}, {"y", 130.0}, {"down", true}}},
-      {&host, &guest, {{"t", "visit_paw"}, {"x", "100"}, {"y", 50.5}},
+      {&host,
+       &guest,
+       {{"t", "visit_paw"}, {"x", "100"}, {"y", 50.5}},
        {{"t", "visit_paw"}, {"x", 100.0}, {"y", 50.5}, {"down", false}}},
-      {&guest, &host,
+      {&guest,
+       &host,
        {{"t", "visit_gesture"}, {"kind", "ball"}, {"x", 400}, {"y", 50}, {"vx", -900}, {"vy", 12}},
-       {{"t", "visit_gesture"}, {"kind", "ball"}, {"uuid", ""}, {"trick", ""}, {"x", 320.0},
-        {"y", 50.0}, {"vx", -250.0}, {"vy", 12.0}}},
-      {&guest, &host, {{"t", "visit_gesture"}, {"kind", "trick"}, {"uuid", host.uuid},
-                       {"trick", "roulade-arriere-double"}},
-       {{"t", "visit_gesture"}, {"kind", "trick"}, {"uuid", host.uuid},
-        {"trick", "roulade-arriere-"}, {"x", 0.0}, {"y", 0.0}, {"vx", 0.0}, {"vy", 0.0}}},
+       {{"t", "visit_gesture"},
+        {"kind", "ball"},
+        {"uuid", ""},
+        {"trick", ""},
+        {"x", 320.0},
+        {"y", 50.0},
+        {"vx", -250.0},
+        {"vy", 12.0}}},
+      {&guest,
+       &host,
+       {{"t", "visit_gesture"},
+        {"kind", "trick"},
+        {"uuid", host.uuid},
+        {"trick", "roulade-arriere-double"}},
+       {{"t", "visit_gesture"},
+        {"kind", "trick"},
+        {"uuid", host.uuid},
+        {"trick", "roulade-arriere-"},
+        {"x", 0.0},
+        {"y", 0.0},
+        {"vx", 0.0},
+        {"vy", 0.0}}},
       {&guest, &host, {{"t", "visit_gesture"}, {"kind", "feed"}, {"uuid", host.uuid}}, nullptr},
       {&host, &guest, {{"t", "visit_gesture"}, {"kind", "soothe"}, {"uuid", host.uuid}}, nullptr},
   };

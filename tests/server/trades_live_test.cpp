@@ -121,7 +121,8 @@ class TradeLiveTest : public LiveTest {
     args["op"] = op;
     args["kind"] = kind;
     send(p, args);
-    Json r = take(p, [&](const Json& j) { return j.value("t", "") == "result" && j.value("op", "") == op; });
+    Json r = take(
+        p, [&](const Json& j) { return j.value("t", "") == "result" && j.value("op", "") == op; });
     EXPECT_FALSE(r.is_null()) << "no result for " << kind << " of " << p.account.name;
     return r;
   }
@@ -139,7 +140,8 @@ class TradeLiveTest : public LiveTest {
   // The next "trade" message; with `final`, the first that is not "open" (opens dropped).
   Json trade_msg(Player& p, bool final = false, int64_t ms = 10000) {
     for (;;) {
-      Json j = take(p, [](const Json& m) { return m.value("t", "") == "trade"; }, ms);
+      Json j = take(
+          p, [](const Json& m) { return m.value("t", "") == "trade"; }, ms);
       if (j.is_null() || !final || j.value("state", "") != "open") return j;
     }
   }
@@ -241,8 +243,8 @@ TEST_F(TradeLiveTest, OffersAreCheckedAndEveryChangeResetsTheAcceptances) {
 
   const std::string not_here =
       "Seules les créatures du refuge peuvent être échangées (pas ton compagnon).";
-  const Json five = {{"carotte", 1}, {"friandise", 1}, {"herbe", 1}, {"remede", 1},
-                     {"citrouille", 1}};
+  const Json five = {
+      {"carotte", 1}, {"friandise", 1}, {"herbe", 1}, {"remede", 1}, {"citrouille", 1}};
   const std::vector<std::pair<Json, std::string>> refused = {
       {{{"uuid", companion}}, not_here},
       {{{"uuid", "inconnue"}}, not_here},
@@ -257,10 +259,12 @@ TEST_F(TradeLiveTest, OffersAreCheckedAndEveryChangeResetsTheAcceptances) {
       {{{"items", {{"carotte", 6}}}}, "Tu n'as pas assez de carotte."},
       {{{"items", {{"herbe", 1}}}}, "Tu n'as pas assez de herbe médicinale."},
   };
-  for (const auto& [args, text] : refused) EXPECT_EQ(refusal(a, "trade_offer", args), text) << args.dump();
+  for (const auto& [args, text] : refused)
+    EXPECT_EQ(refusal(a, "trade_offer", args), text) << args.dump();
 
   // A valid offer, accepted by the partner, then changed: both acceptances fall.
-  ASSERT_EQ(refusal(a, "trade_offer", {{"uuid", a.boarders[0]}, {"items", {{"carotte", 0}, {"friandise", 2}}}}),
+  ASSERT_EQ(refusal(a, "trade_offer",
+                    {{"uuid", a.boarders[0]}, {"items", {{"carotte", 0}, {"friandise", 2}}}}),
             "(accepted)");
   ASSERT_EQ(refusal(b, "trade_accept"), "(accepted)");
   Json seen = trade_msg(b);
@@ -291,8 +295,9 @@ TEST_F(TradeLiveTest, ItemsOneWayAreStoredInBothSaves) {
   move(a, "mare", 0, 0);
   move(b, "mare", 0, 3);
   ASSERT_EQ(refusal(a, "trade_request", {{"to", b.id}}), "(accepted)");
-  ASSERT_EQ(refusal(a, "trade_offer", {{"uuid", ""}, {"items", {{"carotte", 3}, {"friandise", 1}}}}),
-            "(accepted)");
+  ASSERT_EQ(
+      refusal(a, "trade_offer", {{"uuid", ""}, {"items", {{"carotte", 3}, {"friandise", 1}}}}),
+      "(accepted)");
   ASSERT_EQ(refusal(a, "trade_accept"), "(accepted)");
   ASSERT_EQ(refusal(b, "trade_accept"), "(accepted)");
   for (Player* p : {&a, &b}) {
@@ -300,7 +305,8 @@ TEST_F(TradeLiveTest, ItemsOneWayAreStoredInBothSaves) {
     EXPECT_EQ(end["state"], "done");
     EXPECT_EQ(end["message"], "Échange réussi !");
     // The new save came before, then its revision.
-    const Json saved = take(*p, [](const Json& j) { return j.value("t", "") == "saved"; }, 0);
+    const Json saved = take(
+        *p, [](const Json& j) { return j.value("t", "") == "saved"; }, 0);
     EXPECT_EQ(saved["revision"], 3);
   }
   EXPECT_EQ(a.save["inventory"]["items"], Json({{"carotte", 2}}));
@@ -310,7 +316,8 @@ TEST_F(TradeLiveTest, ItemsOneWayAreStoredInBothSaves) {
   EXPECT_EQ(sa["data"]["inventory"]["items"], Json({{"carotte", 2}}));
   EXPECT_EQ(sb["data"]["inventory"]["items"], Json({{"carotte", 4}, {"friandise", 1}}));
   bool logged = false;
-  for (const auto& l : server_lines()) logged = logged || l == "TOLVARY_SERVER_TRADE Alix <-> Bastien";
+  for (const auto& l : server_lines())
+    logged = logged || l == "TOLVARY_SERVER_TRADE Alix <-> Bastien";
   EXPECT_TRUE(logged);
 }
 
@@ -325,11 +332,11 @@ TEST_F(TradeLiveTest, TheServicesRefusalReachesBothPlayers) {
   ASSERT_EQ(refusal(b, "trade_offer", {{"uuid", b.boarders[0]}}), "(accepted)");
   // Another device stores the partner's save behind the server's back.
   const Json before_b = stored(b);
-  const LoopbackReply put = http_->call_json(
-      "PUT", "/v1/save",
-      Json{{"op_id", "save-" + random_hex(24)}, {"base_revision", before_b["revision"]},
-           {"data", before_b["data"]}},
-      b.account.token);
+  const LoopbackReply put = http_->call_json("PUT", "/v1/save",
+                                             Json{{"op_id", "save-" + random_hex(24)},
+                                                  {"base_revision", before_b["revision"]},
+                                                  {"data", before_b["data"]}},
+                                             b.account.token);
   ASSERT_EQ(put.status, 200) << put.text;
   ASSERT_EQ(refusal(a, "trade_accept"), "(accepted)");
   ASSERT_EQ(refusal(b, "trade_accept"), "(accepted)");
@@ -356,9 +363,9 @@ void TradeLiveTest::storm(int trades, uint64_t seed) {
   const std::vector<std::string> kinds = {"carotte", "citrouille", "friandise", "herbe", "remede"};
   std::vector<Player> players;
   for (int i = 0; i < 8; ++i) {
-    players.push_back(trader(strf("Joueur%d", i), 3, {{"carotte", 20}, {"citrouille", 20},
-                                                      {"friandise", 20}, {"herbe", 20},
-                                                      {"remede", 20}}));
+    players.push_back(trader(
+        strf("Joueur%d", i), 3,
+        {{"carotte", 20}, {"citrouille", 20}, {"friandise", 20}, {"herbe", 20}, {"remede", 20}}));
   }
   const auto census = [&](const std::vector<Json>& saves) {
     std::map<std::string, int> creatures;
@@ -391,12 +398,14 @@ void TradeLiveTest::storm(int trades, uint64_t seed) {
       if (!team.count(u) && r.value("life_stage", 0) != 0) free.push_back(u);
     }
     if (!free.empty() && rng.randi_range(0, 2) > 0) {
-      args["uuid"] = free[static_cast<size_t>(rng.randi_range(0, static_cast<int>(free.size()) - 1))];
+      args["uuid"] =
+          free[static_cast<size_t>(rng.randi_range(0, static_cast<int>(free.size()) - 1))];
     }
     for (const auto& k : kinds) {
       if (args["items"].size() >= 4) break;
       const int64_t held = p.save["inventory"]["items"].value(k, 0);
-      if (held > 0 && rng.randi_range(0, 2) == 0) args["items"][k] = rng.randi_range(1, static_cast<int>(held));
+      if (held > 0 && rng.randi_range(0, 2) == 0)
+        args["items"][k] = rng.randi_range(1, static_cast<int>(held));
     }
     return args;
   };
@@ -411,12 +420,14 @@ void TradeLiveTest::storm(int trades, uint64_t seed) {
     struct Pair {
       Player* a;
       Player* b;
-      int event;  // 0 a cancels, 1 b drops before accepting, 2 a drops while committing, else both accept
+      int event;  // 0 a cancels, 1 b drops before accepting, 2 a drops while committing, else both
+                  // accept
       bool open = false;
     };
     std::vector<Pair> pairs;
     for (size_t i = 0; i + 1 < order.size() && started < trades; i += 2, ++started) {
-      pairs.push_back({&players[order[i]], &players[order[i + 1]], static_cast<int>(rng.randi_range(0, 11))});
+      pairs.push_back(
+          {&players[order[i]], &players[order[i + 1]], static_cast<int>(rng.randi_range(0, 11))});
     }
     for (Pair& p : pairs) {
       p.open = refusal(*p.a, "trade_request", {{"to", p.b->id}}) == "(accepted)";
@@ -444,7 +455,8 @@ void TradeLiveTest::storm(int trades, uint64_t seed) {
         dropped.push_back(p.b);
         continue;
       }
-      send(*p.b, {{"t", "act"}, {"op", "trade_accept-" + random_hex(16)}, {"kind", "trade_accept"}});
+      send(*p.b,
+           {{"t", "act"}, {"op", "trade_accept-" + random_hex(16)}, {"kind", "trade_accept"}});
       if (p.event == 2) {
         p.a->ws->drop();
         dropped.push_back(p.a);

@@ -16,7 +16,7 @@ struct Trader {
   std::vector<Json> seen;             // frames that came before the results of its acts
 };
 
-class TradeTest : public ServerTest {
+class ServerTradeTest : public ServerTest {
  protected:
   // A refuge of at most three, whose boarders get no care: a neglected one may leave.
   GameTables server_tables() const override {
@@ -102,7 +102,7 @@ class TradeTest : public ServerTest {
   std::map<std::string, int64_t> ids_;
 };
 
-TEST_F(TradeTest, CommitHoldsCareActsCancelsAndTheLeaversRelease) {
+TEST_F(ServerTradeTest, CommitHoldsCareActsCancelsAndTheLeaversRelease) {
   Trader a = trader("Alix", 0, 1);
   Trader b = trader("Bastien", 2, 0, {{"carotte", 4}});
   advance(110);
@@ -147,7 +147,7 @@ TEST_F(TradeTest, CommitHoldsCareActsCancelsAndTheLeaversRelease) {
   EXPECT_EQ(stored(b).revision, 2);
 }
 
-TEST_F(TradeTest, LostAnswerIsSentAgainUnderTheSameOperation) {
+TEST_F(ServerTradeTest, LostAnswerIsSentAgainUnderTheSameOperation) {
   Trader a = trader("Alix", 0, 1, {{"remede", 2}});
   Trader b = trader("Bastien", 2, 1);
   accounts_->lose_trade_answers = 1;
@@ -168,8 +168,7 @@ TEST_F(TradeTest, LostAnswerIsSentAgainUnderTheSameOperation) {
   EXPECT_EQ(resident_uuids(stored(a).save), std::vector<std::string>{b.boarders[0]});
   EXPECT_EQ(resident_uuids(stored(b).save), std::vector<std::string>{a.boarders[0]});
   EXPECT_EQ(stored(b).save["inventory"]["items"]["remede"], 2);
-  const Json renamed =
-      step(a, {{"kind", "rename"}, {"uuid", b.boarders[0]}, {"name", "Nouveau"}});
+  const Json renamed = step(a, {{"kind", "rename"}, {"uuid", b.boarders[0]}, {"name", "Nouveau"}});
   EXPECT_TRUE(renamed.value("ok", false)) << renamed.dump();
   settle();
   EXPECT_EQ(stored(a).revision, 3);
@@ -184,7 +183,7 @@ TEST_F(TradeTest, LostAnswerIsSentAgainUnderTheSameOperation) {
   EXPECT_EQ(accounts_->count("POST", "/trade"), 2u + 3u);
 }
 
-TEST_F(TradeTest, FullRefugeAndCreaturesThatLeftChangeNothing) {
+TEST_F(ServerTradeTest, FullRefugeAndCreaturesThatLeftChangeNothing) {
   {
     Trader a = trader("Alix", 0, 1);
     Trader b = trader("Bastien", 2, 3);

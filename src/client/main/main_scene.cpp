@@ -333,9 +333,10 @@ bool MainScene::swap_place(const std::string& destination, const std::string& or
     std::unique_ptr<Node> old = remove_child(world);
     world = nullptr;
     // Freed at the end of the frame: a gate or a creature of it may be the caller.
+    // Held by the call itself, so a tree that goes before its deferred calls run frees it too.
     if (SceneTree* t = tree()) {
-      auto* held = old.release();
-      t->call_deferred([held] { delete held; });
+      auto held = std::make_shared<std::unique_ptr<Node>>(std::move(old));
+      t->call_deferred([held] { held->reset(); });
     }
   }
   world = static_cast<WorldArea*>(add_child(std::move(next)));

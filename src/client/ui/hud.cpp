@@ -201,10 +201,14 @@ void Hud::build_messages() {
 
 void Hud::toast(const std::string& text) {
   toast_->set_text(text);
-  // Over the pet home the toast stands below the home's top bar, not on it.
-  const double top = pet_home && pet_home->visible ? HOME_TOAST_TOP : TOAST_TOP;
-  toast_->set_offset(SIDE_TOP, top - MARGIN);
-  toast_->set_offset(SIDE_BOTTOM, top - MARGIN);
+  // Over the pet home the toast stands below the home's top bar ("HomeTop"), not on it.
+  double top = TOAST_TOP - MARGIN;
+  if (pet_home && pet_home->visible) {
+    if (auto* bar = dynamic_cast<Control*>(pet_home->find_child("HomeTop")))
+      top = bar->global_rect().end().y + HOME_TOAST_GAP - layer_->global_rect().position.y;
+  }
+  toast_->set_offset(SIDE_TOP, top);
+  toast_->set_offset(SIDE_BOTTOM, top);
   if (toast_tween_) toast_tween_->kill();
   toast_->modulate.a = 1;
   toast_tween_ = create_tween(toast_);

@@ -66,9 +66,9 @@ class Hud : public CanvasLayer {
   static constexpr Color TOAST_OUTLINE{0.17f, 0.13f, 0.29f};
   static constexpr double TOAST_HOLD = 1.8;
   static constexpr double TOAST_FADE = 0.6;
-  // The toast's top below the safe area; over the pet home, below its 92 px top bar.
+  // The toast's top below the safe area; over the pet home, this far below its top bar.
   static constexpr double TOAST_TOP = 70;
-  static constexpr double HOME_TOAST_TOP = 116;
+  static constexpr double HOME_TOAST_GAP = 10;
   static constexpr double FIT_INTERVAL = 0.15;
   static constexpr double MARGIN = 16;
 

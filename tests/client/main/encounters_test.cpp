@@ -209,6 +209,30 @@ TEST_F(EncounterTest, ARefusedOnlineStartReleasesTheCreature) {
   EXPECT_EQ(toast(), "Cette créature n'est pas ici.");
 }
 
+// An answer that comes after another encounter began is dropped and its creature released.
+TEST_F(EncounterTest, ALateAnswerAfterAnotherEncounterIsDropped) {
+  begin(true, true);
+  WildCreature* first = add_wild("mochi", {3, 0}, "FirstSpot");
+  WildCreature* second = add_wild("mochi", {-3, 0}, "SecondSpot");
+  std::vector<std::pair<testing_net::WsPeer*, Json>> held;
+  fake->on_act = [&](testing_net::WsPeer& p, const Json& m) {
+    if (read_text(m, "wild") == "FirstSpot") {
+      held.emplace_back(&p, m);
+    } else {
+      answer(p, m, {{"genome", second->genome}, {"progress", 0.0}});
+    }
+  };
+  ASSERT_TRUE(scene->encounters().start_taming(first));
+  ASSERT_TRUE(until([&] { return held.size() == 1; }));
+  ASSERT_TRUE(scene->encounters().start_taming(second));
+  ASSERT_TRUE(until([&] { return scene->session != nullptr; }));
+  EXPECT_EQ(scene->taming_creature.get(), second);
+  answer(*held[0].first, held[0].second, {{"genome", first->genome}, {"progress", 10.0}});
+  ASSERT_TRUE(until([&] { return !first->taming; }));
+  EXPECT_EQ(scene->taming_creature.get(), second);
+  EXPECT_DOUBLE_EQ(scene->session->progress, 0.0);
+}
+
 // --- battle effects ------------------------------------------------------------------------
 
 struct HitCase {

@@ -83,6 +83,25 @@ TEST_F(MainSceneTest, FromTheHubToTheWorldAndBack) {
   EXPECT_TRUE(h.is_visible("PetHome"));
 }
 
+// Over the pet home a toast stands below the home's top bar and its buttons.
+TEST_F(MainSceneTest, TheToastClearsTheHomeTopBar) {
+  start_game({"--test-mode"});
+  enter({"--test-mode", "--home"});
+  h.step_frames(2);
+  ASSERT_TRUE(h.is_visible("PetHome"));
+  scene->hud->toast("Mochi s'amuse avec toi !");
+  h.step_frames(2);
+  auto* bar = dynamic_cast<Control*>(h.find("HomeTop"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_GE(scene->hud->toast_label()->global_rect().position.y, bar->global_rect().end().y);
+  EXPECT_EQ(h.screenshot(std::string(TOLVARY_TEST_OUTPUT) + "/main_toast_over_home.png"), "");
+  // In the world it keeps its place near the top.
+  scene->pet_home()->close_home();
+  scene->hud->toast("Village");
+  h.step_frames(2);
+  EXPECT_LT(scene->hud->toast_label()->global_rect().position.y, 120);
+}
+
 TEST_F(MainSceneTest, TravelRefusalsAndTheToast) {
   start();
   ASSERT_EQ(scene->world->location_id, "village");

@@ -321,6 +321,9 @@ TEST_F(RefugeLifeTest, ATrainerWithoutQuestsWhileCombatIsOffSaysOnlyItsLine) {
   ASSERT_NE(tim, nullptr);
   EXPECT_EQ(h.text("Dialogue_text"), tim->intro);
   EXPECT_EQ(h.text("Dialogue_action"), "Défier " + tim->name);
+  ASSERT_TRUE(h.tap("Dialogue_action")) << h.last_error();
+  EXPECT_EQ(scene->duel_id, "apprenti");
+  EXPECT_NE(scene->battle, nullptr);
 }
 
 // --- Breeding --------------------------------------------------------------------------------

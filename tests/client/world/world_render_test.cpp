@@ -103,9 +103,16 @@ TEST(WorldRenderTest, BusiestPlaceLooksTheSameWithTheCanvasShortcuts) {
     EXPECT_EQ(fast.save_png(out + (rain ? "rain.png" : "dusk.png")), "");
     ASSERT_EQ(fast.bytes().size(), direct.bytes().size());
     size_t differing = 0;
-    for (size_t i = 0; i < fast.bytes().size(); i += 4)
-      if (std::memcmp(&fast.bytes()[i], &direct.bytes()[i], 3) != 0) ++differing;
-    EXPECT_EQ(differing, 0u);
+    std::string first;
+    for (size_t i = 0; i < fast.bytes().size(); i += 4) {
+      if (std::memcmp(&fast.bytes()[i], &direct.bytes()[i], 3) == 0) continue;
+      if (differing++ == 0) {
+        const size_t p = i / 4;
+        first = std::to_string(p % size_t(fast.width())) + "," +
+                std::to_string(p / size_t(fast.width()));
+      }
+    }
+    EXPECT_EQ(differing, 0u) << "first at " << first;
   }
 }
 
