@@ -37,10 +37,11 @@ int run_game_server(const Switches& args) {
   GameServer server(settings, clock, global.tables, [&settings](Scheduler& scheduler) {
     return std::make_unique<HttpAccountApi>(scheduler, settings.api_url);
   });
-  if (!server.start()) return 1;
+  // Before the ready line: a stop asked the moment the port is announced still saves.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGTERM, on_stop_signal);
   std::signal(SIGINT, on_stop_signal);
+  if (!server.start()) return 1;
   server.run([] { return g_stop == 0; });
   // Every player is closed and gets a final save before the process ends.
   server.shutdown(STOP_WAIT_MS);

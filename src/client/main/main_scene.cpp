@@ -330,14 +330,11 @@ bool MainScene::swap_place(const std::string& destination, const std::string& or
   std::unique_ptr<WorldArea> next = Locations::make_place(destination, game_);
   if (!next) return false;
   if (world) {
-    std::unique_ptr<Node> old = remove_child(world);
+    // Freed at the end of the frame (a gate or a creature of it may be the caller), or with
+    // the scene when no frame ends first.
+    leaving_.push_back(remove_child(world));
     world = nullptr;
-    // Freed at the end of the frame: a gate or a creature of it may be the caller.
-    // Held by the call itself, so a tree that goes before its deferred calls run frees it too.
-    if (SceneTree* t = tree()) {
-      auto held = std::make_shared<std::unique_ptr<Node>>(std::move(old));
-      t->call_deferred([held] { held->reset(); });
-    }
+    call_deferred([this] { leaving_.clear(); });
   }
   world = static_cast<WorldArea*>(add_child(std::move(next)));
   move_child(world, 0);

@@ -191,6 +191,7 @@ class MainScene : public Node2D {
   std::unique_ptr<Encounters> encounters_;
   std::unique_ptr<HubFlows> hub_flows_;
   std::vector<Handle<OnlineSession>> wired_;
+  std::vector<std::unique_ptr<Node>> leaving_;  // places swapped out this frame
   bool closed_ = false;
 };
 

@@ -66,6 +66,7 @@ void MinigameFlow::begin_duo(const std::string& game, const std::string& uuid, u
   inviting_ = false;
   duo_ = true;
   panel_.begin(game, uuid, seed, countdown, partner);
+  if (changed) changed();
 }
 
 Task<void> MinigameFlow::start_online(std::string game, std::string uuid) {
@@ -102,6 +103,7 @@ Task<void> MinigameFlow::invite_online(std::string game, std::string uuid, std::
   }
   inviting_ = true;
   panel_.waiting(strf("Invitation envoyée à %s…", panel_.friend_name.c_str()));
+  if (changed) changed();
 }
 
 void MinigameFlow::on_played(int score) {
@@ -110,7 +112,13 @@ void MinigameFlow::on_played(int score) {
     start(finish_online(score));
     return;
   }
-  panel_.show_result(state_.finish_minigame(game_, uuid_, score, seed_));
+  shown(state_.finish_minigame(game_, uuid_, score, seed_));
+}
+
+void MinigameFlow::shown(const Json& result) {
+  inviting_ = false;
+  panel_.show_result(result);
+  if (on_result) on_result(game_, uuid_, result);
 }
 
 Task<void> MinigameFlow::finish_online(int score) {
@@ -118,13 +126,14 @@ Task<void> MinigameFlow::finish_online(int score) {
   ActSender* s = online();
   const ActResult r = co_await s->act("minigame_finish", score_args(score));
   if (!alive) co_return;
-  panel_.show_result(r.to_json());
+  shown(r.to_json());
 }
 
 void MinigameFlow::on_closed() {
   if ((inviting_ || duo_) && online()) online()->send_act("minigame_decline");
   inviting_ = false;
   duo_ = false;
+  if (changed) changed();
 }
 
 }  // namespace tolvary

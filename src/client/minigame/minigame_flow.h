@@ -30,6 +30,22 @@ class MinigameFlow : public Node {
   std::function<std::string()> partner_id;
   // Sends a duo round's live score ("mg_score").
   std::function<void(int)> send_score;
+  // Told each result shown (game, creature, result), so the scene can make the creature react.
+  std::function<void(const std::string&, const std::string&, const Json&)> on_result;
+
+  // Told when the waiting or two-player mark changes.
+  std::function<void()> changed;
+
+  // An invitation sent or joined waits for the server's start; closing the panel declines it.
+  bool waiting() const { return inviting_; }
+  bool duo() const { return duo_; }
+  // An invitation received was joined: the round starts on the server's "start".
+  void joined() { inviting_ = true; }
+  // The partner left or the round was cancelled: no two-player mark is left.
+  void end_duo() {
+    inviting_ = false;
+    duo_ = false;
+  }
 
   // The server's "start" of a duo round: the round with the player's creature and partner.
   void begin_duo(const std::string& game, const std::string& uuid, uint32_t seed,
@@ -47,6 +63,7 @@ class MinigameFlow : public Node {
   void on_start(const std::string& game, const std::string& uuid, bool duo);
   void on_played(int score);
   void on_closed();
+  void shown(const Json& result);
   Task<void> start_online(std::string game, std::string uuid);
   Task<void> invite_online(std::string game, std::string uuid, std::string to);
   Task<void> finish_online(int score);

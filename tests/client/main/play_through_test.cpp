@@ -1,7 +1,7 @@
 // The whole game through the real binary, headless, played by a script of a player's input
 // ("--script="): a new player picks a starter, feeds it in the pet home, goes out through the
 // refuge to the village and the forest, takes the elder's quest, tames two creatures, finishes
-// and hands in the quest, breeds an egg in the refuge that hatches, and quits. A second start
+// and hands in the quest, breeds an egg in the refuge that hatches, plays a minigame, and quits. A second start
 // finds everything as it was left, the pet home open over the refuge.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -126,6 +126,19 @@ tap? Refuge_close
 advance 4
 wait 1
 state
+# A minigame, played alone from the world's "Mini-jeux".
+tap MinigamesButton
+until Minigame_solo
+tap Minigame_solo
+wait 4
+tap 360,700
+wait 0.6
+tap 360,700
+wait 0.6
+tap 360,700
+until Minigame_result_close 60
+text Minigame_result
+tap Minigame_result_close
 quit
 )";
 
@@ -209,6 +222,8 @@ TEST(PlayThroughTest, ANewPlayerPlaysQuitsAndFindsItAllAgain) {
   EXPECT_EQ(young, 1);  // the egg hatched
   EXPECT_EQ(first["breeding_log"].size(), 1u);
   EXPECT_EQ(first.value("player_location", ""), "refuge");
+  // The round's score is the game's first best.
+  EXPECT_TRUE(first["minigames"]["best"].contains("nenuphars")) << first["minigames"].dump();
   EXPECT_NE(first.value("discovered_species", Json::array()).dump().find("brumousse"), std::string::npos);
 
   // The second start: the same household, the pet home open (the script waits for it).
@@ -220,6 +235,7 @@ TEST(PlayThroughTest, ANewPlayerPlaysQuitsAndFindsItAllAgain) {
   EXPECT_EQ(second["quests"], first["quests"]);
   EXPECT_EQ(second["team"], first["team"]);
   EXPECT_EQ(second["inventory"]["items"], first["inventory"]["items"]);
+  EXPECT_EQ(second["minigames"]["best"], first["minigames"]["best"]);
   EXPECT_NE(read_all(dir / "second.log").find("lieu=refuge compagnon=mochi"), std::string::npos);
 }
 
