@@ -251,14 +251,8 @@ void MainScene::apply_home_view(const std::string& view) {
   if (view == "shop") {
     game_->earn_coins(60, false);
     home->open_shop();
-  } else if (view == "minigames") {
-    if (hud->minigame_panel) hud->minigame_panel->open();
-  } else if (view == "creatures") {
-    hud->open_refuge(true);
-  } else if (view == "bag") {
-    hud->toggle_bag();
-  } else if (view == "account") {
-    hud->toggle_account();
+  } else if (view == "minigames" || view == "creatures" || view == "bag" || view == "account") {
+    hub_flows_->menu_requested(view);
   } else if (view == "menu") {
     if (home->menu.root) home->menu.root->show();
   } else if (view == "garden") {
