@@ -101,6 +101,8 @@ Task<void> MinigameFlow::invite_online(std::string game, std::string uuid, std::
     if (!r.message.empty()) panel_.hud->toast(r.message);
     co_return;
   }
+  // The server's "start" may come before this answer: the round is then already under way.
+  if (duo_) co_return;
   inviting_ = true;
   panel_.waiting(strf("Invitation envoyée à %s…", panel_.friend_name.c_str()));
   if (changed) changed();
