@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "base/strings.h"
 #include "client/home/pet_home.h"
 #include "client/online/online_session.h"
 #include "client/ui/hud.h"
@@ -130,8 +131,18 @@ TEST_F(VisitServerTest, GuestVisitsStrokesAndLeavesWithinTheServersGate) {
 
   // The guest lists the players, asks the host, and the host accepts.
   guest_.home->open_visit_list();
-  ASSERT_TRUE(until([&] { return guest_.home->visit_list->find_child("Visit_1") != nullptr; }));
-  guest_.home->request_visit(1);
+  // The host's button carries its peer id, which depends on who connected first.
+  long long host_id = -1;
+  std::function<void(Node*)> find_host = [&](Node* n) {
+    const std::string& name = n->name();
+    if (host_id < 0 && name.rfind("Visit_", 0) == 0) parse_int(name.substr(6), host_id);
+    for (const auto& c : n->children()) find_host(c.get());
+  };
+  ASSERT_TRUE(until([&] {
+    find_host(guest_.home->visit_list);
+    return host_id >= 0;
+  }));
+  guest_.home->request_visit(host_id);
   ASSERT_TRUE(until([&] { return host_.invited; }));
   EXPECT_TRUE(run(host_.session->act("visit_accept")).ok);
   ASSERT_TRUE(until([&] { return guest_.home->is_guest() && host_.home->visit_on(); }));
