@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -222,8 +223,18 @@ TEST(PlayThroughTest, ANewPlayerPlaysQuitsAndFindsItAllAgain) {
   EXPECT_EQ(young, 1);  // the egg hatched
   EXPECT_EQ(first["breeding_log"].size(), 1u);
   EXPECT_EQ(first.value("player_location", ""), "refuge");
-  // The round's score is the game's first best.
-  EXPECT_TRUE(first["minigames"]["best"].contains("nenuphars")) << first["minigames"].dump();
+  // The round was played to its result; a scoring round is the game's first best. The taps
+  // land by the clock, so a slow run (sanitizers) may score nothing.
+  const std::string log = read_all(dir / "first.log");
+  const std::string shown = "SCRIPT: Minigame_result = Score : ";
+  const size_t at = log.find(shown);
+  ASSERT_NE(at, std::string::npos) << log;
+  const int score = std::atoi(log.c_str() + at + shown.size());
+  if (score > 0) {
+    EXPECT_EQ(first["minigames"]["best"].value("nenuphars", -1), score) << first["minigames"].dump();
+  } else {
+    EXPECT_FALSE(first["minigames"]["best"].contains("nenuphars")) << first["minigames"].dump();
+  }
   EXPECT_NE(first.value("discovered_species", Json::array()).dump().find("brumousse"), std::string::npos);
 
   // The second start: the same household, the pet home open (the script waits for it).
