@@ -352,6 +352,7 @@ TEST_F(OnlinePlayTest, TwoPlayersTradePlayVisitAndFindItAllAfterARestart) {
     return panel && panel->view && panel->view->running;
   };
   // The round runs four times faster than real time, its end still after the server's start.
+  // About 1,000 frames of two scenes: a slow build (sanitizers) needs far longer than 7.5 s.
   pace_ = 4.0;
   ASSERT_TRUE(until([&] { return running(alix_) && running(bea_); }, 8, 1.0 / 30))
       << alix_.toast() << " / " << bea_.toast() << ::testing::PrintToString(mg_log) << state_of(alix_)
@@ -369,7 +370,7 @@ TEST_F(OnlinePlayTest, TwoPlayersTradePlayVisitAndFindItAllAfterARestart) {
     play(alix_);
     play(bea_);
     return alix_.h->is_visible("Minigame_result_box") && bea_.h->is_visible("Minigame_result_box");
-  }, 20, 1.0 / 30)) << ::testing::PrintToString(mg_log);
+  }, 90, 1.0 / 30)) << ::testing::PrintToString(mg_log);
   pace_ = 1.0;
   // Both finished: the shared result compares the two scores on both sides.
   EXPECT_TRUE(until([&] { return !alix_.h->text("Minigame_compare").empty() &&
