@@ -6,10 +6,12 @@
 #include <set>
 #include <string>
 
+#include "base/strings.h"
+
 namespace tolvary {
 
 std::optional<Json> parse_body(std::string_view text) {
-  if (!nesting_within(text, JSON_MAX_DEPTH)) return std::nullopt;
+  if (holds_nul(text) || !nesting_within(text, JSON_MAX_DEPTH)) return std::nullopt;
   std::vector<std::set<std::string, std::less<>>> open;
   bool repeated = false;
   const Json::parser_callback_t watch = [&](int, Json::parse_event_t event, Json& parsed) {
@@ -192,32 +194,10 @@ class CompactScanner {
     return true;
   }
 
-  // RFC 3629: shortest forms only, no surrogates, nothing past U+10FFFF.
+  // A character of two to four bytes, strictly formed.
   bool utf8_sequence() {
-    const auto b0 = static_cast<unsigned char>(p_[0]);
-    size_t n = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      n = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      n = 3;
-      if (b0 == 0xE0) lo = 0xA0;
-      if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      n = 4;
-      if (b0 == 0xF0) lo = 0x90;
-      if (b0 == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<size_t>(end_ - p_) < n) return false;
-    const auto b1 = static_cast<unsigned char>(p_[1]);
-    if (b1 < lo || b1 > hi) return false;
-    for (size_t i = 2; i < n; ++i) {
-      const auto b = static_cast<unsigned char>(p_[i]);
-      if (b < 0x80 || b > 0xBF) return false;
-    }
+    const size_t n = utf8_strict_char_len(std::string_view(p_, static_cast<size_t>(end_ - p_)), 0);
+    if (n < 2) return false;
     p_ += n;
     return true;
   }

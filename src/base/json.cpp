@@ -32,7 +32,7 @@ bool nesting_within(std::string_view text, size_t max_depth) {
 }
 
 std::optional<Json> parse_json(std::string_view text, size_t max_depth) {
-  if (!nesting_within(text, max_depth)) return std::nullopt;
+  if (holds_nul(text) || !nesting_within(text, max_depth)) return std::nullopt;
   Json j = Json::parse(text.begin(), text.end(), nullptr, false);
   if (j.is_discarded()) return std::nullopt;
   return j;

@@ -19,6 +19,9 @@ using Json = nlohmann::json;
 constexpr size_t NO_CUT = std::numeric_limits<size_t>::max();
 constexpr int64_t INT_LO = std::numeric_limits<int64_t>::min();
 constexpr int64_t INT_HI = std::numeric_limits<int64_t>::max();
+// The range of a field kept in an int.
+constexpr int64_t INT32_LO = std::numeric_limits<int32_t>::min();
+constexpr int64_t INT32_HI = std::numeric_limits<int32_t>::max();
 constexpr double REAL_LO = -std::numeric_limits<double>::max();
 constexpr double REAL_HI = std::numeric_limits<double>::max();
 
@@ -26,6 +29,9 @@ constexpr double REAL_HI = std::numeric_limits<double>::max();
 // max_depth (copying or writing such a value would recurse past the stack).
 constexpr size_t JSON_MAX_DEPTH = 128;
 std::optional<Json> parse_json(std::string_view text, size_t max_depth = JSON_MAX_DEPTH);
+// The JSON library takes a NUL byte for the end of the text, so whatever follows one would be
+// dropped unseen. A NUL is never valid in JSON text: every reader refuses a text holding one.
+inline bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 // True when no list or object of the text lies more than max_depth levels deep; brackets
 // inside texts do not count. Checked on the raw text, before anything is built from it.
 bool nesting_within(std::string_view text, size_t max_depth);
@@ -64,5 +70,14 @@ const Json& read_object(const Json& obj, std::string_view key);
 // Shared empty values, for readers that hand out references.
 const Json& empty_list();
 const Json& empty_object();
+
+// An object of one key. Act arguments are built with it outside the coroutines' co_await
+// expressions: g++ 12 cannot keep braced initialiser lists alive across a suspension.
+template <class T>
+Json one_key(const char* key, const T& value) {
+  Json args = Json::object();
+  args[key] = value;
+  return args;
+}
 
 }  // namespace tolvary

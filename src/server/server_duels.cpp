@@ -19,12 +19,6 @@ PvpMsg pvp_msg(const PvpRoom& room, std::string state) {
   return m;
 }
 
-std::vector<CreatureState> values_of(const std::vector<CreaturePtr>& creatures) {
-  std::vector<CreatureState> out;
-  out.reserve(creatures.size());
-  for (const auto& c : creatures) out.push_back(*c);
-  return out;
-}
 
 void close_room(std::vector<std::shared_ptr<PvpRoom>>& duels, PvpRoom& room) {
   room.state = RoomState::DONE;

@@ -22,12 +22,6 @@ Json records_of(const std::vector<CreaturePtr>& creatures) {
   return list;
 }
 
-std::vector<CreatureState> values_of(const std::vector<CreaturePtr>& creatures) {
-  std::vector<CreatureState> out;
-  out.reserve(creatures.size());
-  for (const auto& c : creatures) out.push_back(*c);
-  return out;
-}
 
 // The wild creature the player faces at a spot of their place now, or a refusal.
 struct WildCheck {

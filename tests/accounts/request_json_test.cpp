@@ -93,6 +93,8 @@ TEST(RequestJson, BodiesWithARepeatedKeyAreRefused) {
     EXPECT_FALSE(parse_body(text)) << text;
   }
   EXPECT_FALSE(parse_body("{\"a\": 1"));
+  // What follows a NUL byte is not dropped unseen: the body is refused.
+  EXPECT_FALSE(parse_body(std::string("{\"a\": 1}") + '\0' + "{\"a\": 2}"));
   EXPECT_FALSE(parse_body("{\"a\": \"\xff\"}"));
 }
 

@@ -65,6 +65,8 @@ TEST(Json, WritersSortKeysTabsAndNeverThrow) {
   EXPECT_NO_THROW(compact_text(bad));
   EXPECT_FALSE(parse_json("{\"a\": ").has_value());
   EXPECT_FALSE(parse_json("").has_value());
+  // The library would end the text at a NUL byte and keep what came before.
+  EXPECT_FALSE(parse_json(std::string("{\"a\": 1}") + '\0' + "[[[").has_value());
   // Deep nesting is refused before anything is built (a copy would exhaust the stack).
   const std::string deep = std::string(200000, '[') + std::string(200000, ']');
   EXPECT_FALSE(parse_json(deep).has_value());
@@ -77,6 +79,13 @@ TEST(Strings, Utf8AndParsing) {
   EXPECT_EQ(utf8_length("été ♥"), 5u);
   EXPECT_EQ(utf8_cut("♥♥♥", 2), "♥♥");
   EXPECT_EQ(utf8_sanitize("a\xc3" "b"), "ab");
+  // Strict UTF-8: the shortest form only, no surrogates, nothing past U+10FFFF, nothing cut.
+  EXPECT_TRUE(utf8_strict("été ♥ \xf0\x9f\x90\xb1 \xf4\x8f\xbf\xbf"));
+  for (const char* bad : {"\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+                          "\xf5\x80\x80\x80", "\xe2\x99", "\x80"}) {
+    EXPECT_FALSE(utf8_strict(std::string("a") + bad)) << bad;
+  }
+  EXPECT_EQ(utf8_strict_char_len("a\xe2\x99\xa5", 1), 3u);
   EXPECT_EQ(trim("  x y \n"), "x y");
   EXPECT_EQ(utf8_lower("Herbe Médicinale ÉCLAT Œuf ×"), "herbe médicinale éclat œuf ×");
   EXPECT_EQ(strf("%s:%03d", "n", 7), "n:007");

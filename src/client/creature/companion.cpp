@@ -16,7 +16,6 @@ namespace tolvary {
 
 namespace {
 
-constexpr double T = WorldTiles::TILE;
 
 const std::string& glyph_for(const std::string& action) {
   static const std::string play = "♪", clean = "✦", heart = "♥";
@@ -144,14 +143,14 @@ void Companion::physics_process(double dt) {
   if (mode == Mode::SLEEP && rest) {
     // 1. To bed.
     const Vec2 to = rest->global_position() - global_position();
-    if (to.length() / T > 0.3) wanted = to.normalized() * (walk_speed * T);
+    if (to.length() / WorldTiles::TILE > 0.3) wanted = to.normalized() * (walk_speed * WorldTiles::TILE);
   } else if ((mode == Mode::FOLLOW || mode == Mode::IDLE) && t) {
     // 2. Following, with the teleport when left far behind.
     Vec2 to = t->global_position() - global_position();
-    double d = to.length() / T;
+    double d = to.length() / WorldTiles::TILE;
     if (d > teleport_distance) {
       const Vec2 dir = to.normalized();
-      set_global_position(t->global_position() - dir * (follow_distance * T));
+      set_global_position(t->global_position() - dir * (follow_distance * WorldTiles::TILE));
       velocity = {};
       to = t->global_position() - global_position();
       d = follow_distance;
@@ -162,13 +161,13 @@ void Companion::physics_process(double dt) {
       mode = Mode::IDLE;
     }
     if (mode == Mode::FOLLOW)
-      wanted = to.normalized() * ((d > catch_up_distance ? run_speed : walk_speed) * T);
+      wanted = to.normalized() * ((d > catch_up_distance ? run_speed : walk_speed) * WorldTiles::TILE);
     if (to.length() > 0.01) facing_ = to.normalized();
   }
   // 4. Eased velocity.
   velocity = velocity.lerp(wanted, std::clamp(10 * dt, 0.0, 1.0));
   move_and_slide(dt);
-  const double speed = velocity.length() / T;
+  const double speed = velocity.length() / WorldTiles::TILE;
   const bool moving = speed > 0.4;
   // 5. Drawing by mode.
   const double k = scale_ * swell_;
@@ -241,12 +240,12 @@ void TeamFollower::physics_process(double dt) {
   Vec2 wanted;
   if (Node2D* t = target.get()) {
     const Vec2 to = t->global_position() - global_position();
-    const double d = to.length() / T;
+    const double d = to.length() / WorldTiles::TILE;
     if (d > teleport_distance) {
-      set_global_position(t->global_position() - to.normalized() * (follow_distance * T));
+      set_global_position(t->global_position() - to.normalized() * (follow_distance * WorldTiles::TILE));
     } else if (d > follow_distance) {
       wanted =
-          to.normalized() * (walk_speed * std::clamp((d - follow_distance) * 1.5, 0.4, 1.4) * T);
+          to.normalized() * (walk_speed * std::clamp((d - follow_distance) * 1.5, 0.4, 1.4) * WorldTiles::TILE);
     }
   }
   velocity = wanted;

@@ -23,7 +23,6 @@ namespace tolvary {
 
 namespace {
 
-constexpr double T = WorldTiles::TILE;
 constexpr Color MARK_COLOR{1.0f, 0.9f, 0.5f, 1.0f};
 
 uint32_t position_hash(Vec2 p) {
@@ -151,7 +150,7 @@ void WildCreature::_show_mark(const std::string& text) {
 void WildCreature::new_target() {
   const double angle = rng_.randf_range(0, 2 * std::numbers::pi);
   const double dist = rng_.randf_range(1.0, std::max(1.0, home_radius));
-  target_ = home_ + Vec2{std::cos(angle), std::sin(angle)} * (dist * T);
+  target_ = home_ + Vec2{std::cos(angle), std::sin(angle)} * (dist * WorldTiles::TILE);
 }
 
 void WildCreature::set_active(bool on) {
@@ -201,8 +200,8 @@ void WildCreature::think(double dt) {
   Vec2 offset;
   if (p) {
     offset = p->global_position() - global_position();
-    d = offset.length() / T;
-    if (auto* body = dynamic_cast<CharacterBody2D*>(p)) pspeed = body->velocity.length() / T;
+    d = offset.length() / WorldTiles::TILE;
+    if (auto* body = dynamic_cast<CharacterBody2D*>(p)) pspeed = body->velocity.length() / WorldTiles::TILE;
   }
   // 3. Taming: stand, facing the player.
   if (taming) {
@@ -232,19 +231,19 @@ void WildCreature::think(double dt) {
     case Mood::FLEE: {
       Vec2 dir = p && offset.length() > 0.01 ? (-offset).normalized() : Vec2{0, -1};
       const Vec2 to_home = home_ - position;
-      if (to_home.length() / T > 1.6 * home_radius) dir = (dir + to_home.normalized()).normalized();
-      wanted = dir * (flee_speed * T);
+      if (to_home.length() / WorldTiles::TILE > 1.6 * home_radius) dir = (dir + to_home.normalized()).normalized();
+      wanted = dir * (flee_speed * WorldTiles::TILE);
       break;
     }
     case Mood::CURIOUS:
-      if (p && d > 2.5) wanted = offset.normalized() * (0.7 * walk_speed * T);
+      if (p && d > 2.5) wanted = offset.normalized() * (0.7 * walk_speed * WorldTiles::TILE);
       break;
     case Mood::WANDER: {
       const Vec2 to = target_ - position;
-      if (to.length() / T <= 0.3) {
+      if (to.length() / WorldTiles::TILE <= 0.3) {
         mood = Mood::IDLE;
       } else {
-        wanted = to.normalized() * (walk_speed * T);
+        wanted = to.normalized() * (walk_speed * WorldTiles::TILE);
       }
       break;
     }
@@ -255,7 +254,7 @@ void WildCreature::think(double dt) {
   velocity = velocity.lerp(wanted, std::clamp(6 * dt, 0.0, 1.0));
   move_and_slide(dt);
   // 7. The sprite.
-  const double speed = velocity.length() / T;
+  const double speed = velocity.length() / WorldTiles::TILE;
   const bool moving = speed > 0.2;
   if (moving) {
     facing_ = velocity.normalized();

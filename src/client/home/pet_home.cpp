@@ -39,12 +39,6 @@ constexpr double TAU = 6.283185307179586;
 
 bool is_food(const std::string& id) { return id == "apple" || id == "cookie" || id == "fish"; }
 
-std::string format_int(const char* pattern, long long v) {
-  char buf[256];
-  std::snprintf(buf, sizeof buf, pattern, v);
-  return buf;
-}
-
 std::string replace_s(std::string pattern, const std::string& value) {
   const auto at = pattern.find("%s");
   if (at != std::string::npos) pattern.replace(at, 2, value);
@@ -467,10 +461,10 @@ void PetHome::refresh_home() {
   if (is_guest()) {
     coins_label->set_text(replace_s("Chez %s", visit.partner));
   } else {
-    coins_label->set_text(format_int("%lld pièces", static_cast<long long>(coins)));
+    coins_label->set_text(strf("%lld pièces", static_cast<long long>(coins)));
     if (is_visible_in_tree() && last_coins_ >= 0 && coins > last_coins_) {
       const Vec2 at = coins_label->global_rect().position + Vec2{120, 34};
-      spawn("text", at, {0, -30}, 1.2, format_int("+%lld", static_cast<long long>(coins - last_coins_)));
+      spawn("text", at, {0, -30}, 1.2, strf("+%lld", static_cast<long long>(coins - last_coins_)));
       GameAudio::play("coin");
     }
     last_coins_ = coins;
@@ -702,7 +696,7 @@ void PetHome::open_gift() {
   home_action("home_gift", Json{{"gift", "daily"}}, [this](const ActResult& r) {
     if (!r.ok) return;
     burst(to_screen(GIFT_AT - Vec2{0, 5}), 10, 80, -120, -40, 1.2);
-    if (hud) hud->toast(format_int("Un cadeau ! +%lld pièces", static_cast<long long>(r.int_at("coins"))));
+    if (hud) hud->toast(strf("Un cadeau ! +%lld pièces", static_cast<long long>(r.int_at("coins"))));
     GameAudio::play("bonus");
   });
 }
@@ -1535,7 +1529,7 @@ void PetHome::draw(Canvas& c) const {
       }
       if (g)
         c.draw_text(font, r.position + Vec2{8, 6},
-                    format_int("×%lld", static_cast<long long>(g->owned_count(id) - g->placed_count(id))),
+                    strf("×%lld", static_cast<long long>(g->owned_count(id) - g->placed_count(id))),
                     16, INK);
     } else if (const Texture* t = item_texture(slots[i])) {
       const double s = 4;
@@ -1611,13 +1605,13 @@ void PetHome::draw_front(Canvas& c) const {
 void PetHome::fill_shop() {
   GameState* g = game();
   if (!g) return;
-  shop_coins->set_text(format_int("%lld pièces", static_cast<long long>(g->coins())));
+  shop_coins->set_text(strf("%lld pièces", static_cast<long long>(g->coins())));
   shop_grid->set_columns(std::clamp(static_cast<int>((size.x - 80) / 172), 2, 6));
   if (shop_grid->child_count() == 0) build_shop_cells();
   for (const auto& [id, rec] : g->_hdefs().decor) {
     std::string name = rec.name;
     const int64_t owned = g->owned_count(id);
-    if (owned > 0) name += format_int(" (%lld)", static_cast<long long>(owned));
+    if (owned > 0) name += strf(" (%lld)", static_cast<long long>(owned));
     if (auto* l = dynamic_cast<Label*>(shop_grid->find_child("ShopName_" + id))) l->set_text(name);
     if (auto* b = dynamic_cast<Button*>(shop_grid->find_child("Buy_" + id)))
       b->set_disabled(g->coins() < rec.price);
@@ -1642,7 +1636,7 @@ void PetHome::build_shop_cells() {
     l->set_horizontal_alignment(Label::HAlign::Center);
     const std::string key = id;
     const std::string shown = rec.name;
-    Button* b = hud->_action_button(cell, format_int("%lld pièces", static_cast<long long>(rec.price)),
+    Button* b = hud->_action_button(cell, strf("%lld pièces", static_cast<long long>(rec.price)),
                                     [this, key, shown] {
                                       if (busy) return;
                                       busy = true;

@@ -13,7 +13,6 @@
 namespace tolvary {
 
 namespace {
-constexpr double T = WorldTiles::TILE;
 }
 
 Villager::Villager(std::string name) : CharacterBody2D(std::move(name)) {
@@ -35,7 +34,7 @@ void Villager::ready() {
 void Villager::new_target() {
   const double angle = rng_.randf_range(0, 2 * std::numbers::pi);
   const double dist = rng_.randf_range(1.0, std::max(1.0, wander_radius));
-  target_ = home_ + Vec2{std::cos(angle), std::sin(angle)} * (dist * T);
+  target_ = home_ + Vec2{std::cos(angle), std::sin(angle)} * (dist * WorldTiles::TILE);
 }
 
 void Villager::face_player() {
@@ -78,7 +77,7 @@ void Villager::physics_process(double dt) {
   cooldown_ -= dt;
   Node2D* p = player.get();
   if (cooldown_ <= 0 && p &&
-      p->global_position().distance_to(global_position()) / T < greet_distance) {
+      p->global_position().distance_to(global_position()) / WorldTiles::TILE < greet_distance) {
     cooldown_ = GREET_COOLDOWN;
     pause_ = GREET_PAUSE;
     face_player();
@@ -91,10 +90,10 @@ void Villager::physics_process(double dt) {
     if (pause_ <= 0) new_target();
   } else {
     const Vec2 to = target_ - position;
-    if (to.length() / T <= 0.3) {
+    if (to.length() / WorldTiles::TILE <= 0.3) {
       pause_ = rng_.randf_range(2.0, 6.0);
     } else {
-      wanted = to.normalized() * (walk_speed * T);
+      wanted = to.normalized() * (walk_speed * WorldTiles::TILE);
     }
   }
   // 3. No smoothing.

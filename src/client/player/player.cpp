@@ -12,7 +12,6 @@
 namespace tolvary {
 
 namespace {
-constexpr double T = WorldTiles::TILE;
 
 Vec2 move_toward(Vec2 from, Vec2 to, double delta) {
   const Vec2 d = to - from;
@@ -36,7 +35,7 @@ void Player::ready() {
 }
 
 double Player::speed_tiles() const {
-  return velocity.length() / T;
+  return velocity.length() / WorldTiles::TILE;
 }
 
 double Player::facing_angle() const {
@@ -56,7 +55,7 @@ void Player::physics_process(double dt) {
   Vec2 input;
   if (tree()) input = tree()->input().get_vector("move_left", "move_right", "move_up", "move_down");
   if (input.length() > 1) input = input.normalized();
-  velocity = move_toward(velocity, input * (speed * T), acceleration * T * dt);
+  velocity = move_toward(velocity, input * (speed * WorldTiles::TILE), acceleration * WorldTiles::TILE * dt);
   move_and_slide(dt);
   if (input.length() > 0.1) facing = input.normalized();
   const double v = speed_tiles();

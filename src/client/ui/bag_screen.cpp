@@ -1,14 +1,16 @@
 #include "client/ui/bag_screen.h"
 
 #include "base/strings.h"
+#include "client/ui/panel_colors.h"
 #include "client/ui/screen_util.h"
 #include "rules/core/game_state.h"
 
 namespace tolvary {
 
 namespace {
-const Color SOFT{0.85f, 0.82f, 0.98f};
-const Color GOLD{1.0f, 0.85f, 0.55f};
+
+using panel_colors::GOLD;
+using panel_colors::LAVENDER;
 }  // namespace
 
 BagScreen::BagScreen(std::string name) : OverlayScreen(std::move(name)) {}
@@ -61,7 +63,7 @@ void BagScreen::refresh_bag() {
   const EconomyBalance& eco = g->economy();
   const Inventory& bag = g->inventory;
   clear_list(items_);
-  if (bag.items.empty()) hud_->_label(items_, "Ton sac est vide.", 20, SOFT, "Bag_empty");
+  if (bag.items.empty()) hud_->_label(items_, "Ton sac est vide.", 20, LAVENDER, "Bag_empty");
   for (const auto& [id, record] : eco.items) {
     const int64_t n = bag.count(id);
     if (n <= 0) continue;

@@ -4,13 +4,14 @@
 
 #include "base/strings.h"
 #include "client/ui/hud.h"
+#include "client/ui/panel_colors.h"
 #include "client/ui/screen_util.h"
 #include "client/ui/touch_joystick.h"
-#include "engine/scene_tree.h"
 #include "client/ui/ui_skin.h"
 #include "engine/button.h"
 #include "engine/containers.h"
 #include "engine/label.h"
+#include "engine/scene_tree.h"
 #include "engine/widgets.h"
 #include "rules/battle/battle_engine.h"
 
@@ -18,14 +19,9 @@ namespace tolvary {
 
 namespace {
 
-const Color SOFT{0.85f, 0.82f, 0.98f};
-const Color HEALTH{0.45f, 0.85f, 0.45f};
+using panel_colors::LAVENDER;
 
-std::string join(const std::vector<std::string>& parts, const std::string& sep) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) out += (i ? sep : "") + parts[i];
-  return out;
-}
+const Color HEALTH{0.45f, 0.85f, 0.45f};
 
 // The last three lines of a text, blank space around it dropped.
 std::string last_three(const std::vector<std::string>& lines) {
@@ -77,7 +73,7 @@ void BattleView::setup(Hud& hud) {
   auto* ebox = enemy->make_child<VBoxContainer>("Box");
   enemy_line_ = hud._label(ebox, "", 24, Hud::TEXT, "Battle_enemy");
   enemy_hp_ = hud._bar(ebox, HEALTH, {330, 16}, "Battle_enemy_hp");
-  hud._label(ebox, "Calme", 16, SOFT);
+  hud._label(ebox, "Calme", 16, LAVENDER);
   enemy_calm_ = hud._bar(ebox, Color(0.55f, 0.75f, 1.0f), {330, 10}, "Battle_enemy_calm");
 
   auto* column = make_child<VBoxContainer>("Battle_column");
@@ -104,9 +100,9 @@ void BattleView::setup(Hud& hud) {
   player_line_->set_autowrap(true);
   player_line_->custom_minimum_size = {330, 0};
   player_hp_ = hud._bar(pbox, HEALTH, {330, 16}, "Battle_player_hp");
-  hud._label(pbox, "Endurance", 16, SOFT);
+  hud._label(pbox, "Endurance", 16, LAVENDER);
   stamina_ = hud._bar(pbox, Color(0.98f, 0.8f, 0.3f), {330, 10}, "Battle_stamina");
-  party_ = hud._label(pbox, "", 13, SOFT, "Battle_party");
+  party_ = hud._label(pbox, "", 13, LAVENDER, "Battle_party");
   party_->set_autowrap(true);
   party_->custom_minimum_size = {330, 0};
   party_->hide();

@@ -4,8 +4,9 @@
 
 #include "base/strings.h"
 #include "client/creature/creature_look.h"
-#include "client/ui/creature_sheet.h"
 #include "client/ui/breeding_screen.h"
+#include "client/ui/creature_sheet.h"
+#include "client/ui/panel_colors.h"
 #include "engine/style_box.h"
 #include "rules/core/game_state.h"
 #include "rules/creature/creature_sim.h"
@@ -15,17 +16,12 @@ namespace tolvary {
 
 namespace {
 
-constexpr Color GOLD{1.0f, 0.85f, 0.55f};
-constexpr Color LAVENDER{0.85f, 0.82f, 0.98f};
+using panel_colors::GOLD;
+using panel_colors::LAVENDER;
+
 constexpr Color MINT{0.75f, 0.95f, 0.85f};
 
 std::string short_id(const std::string& uuid) { return uuid.substr(0, 8); }
-
-std::string format_int(const char* pattern, long long v) {
-  char buf[256];
-  std::snprintf(buf, sizeof buf, pattern, v);
-  return buf;
-}
 
 StyleBoxRef tile_box(bool selected) {
   auto box = std::make_shared<StyleBoxFlat>();
@@ -128,7 +124,7 @@ void CreatureList::fill() {
   const int pages = std::max<int>(1, (static_cast<int>(boarders.size()) + REFUGE_PAGE - 1) / REFUGE_PAGE);
   page_ = std::clamp(page_, 0, pages - 1);
   HBoxContainer* pager = hbox(list_, 8, "PensionRow");
-  Label* pension = hud_->_label(pager, format_int("Pension (%lld) · le refuge s'en occupe",
+  Label* pension = hud_->_label(pager, strf("Pension (%lld) · le refuge s'en occupe",
                                                   static_cast<long long>(boarders.size())),
                                 18, MINT, "Refuge_pension");
   pension->size_flags_horizontal = Control::EXPAND_FILL;

@@ -4,6 +4,7 @@
 #include "client/creature/art_pickers.h"
 #include "client/creature/creature_look.h"
 #include "client/ui/creature_list.h"
+#include "client/ui/panel_colors.h"
 #include "rules/battle/battle_engine.h"
 #include "rules/core/game_state.h"
 #include "rules/creature/creature_sim.h"
@@ -14,16 +15,9 @@ namespace tolvary {
 
 namespace {
 
-constexpr Color GOLD{1.0f, 0.85f, 0.55f};
-constexpr Color LAVENDER{0.85f, 0.82f, 0.98f};
+using panel_colors::GOLD;
+using panel_colors::LAVENDER;
 
-std::string joined(const std::vector<std::string>& parts, const std::string& sep,
-                   const std::string& none = "") {
-  if (parts.empty()) return none;
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) out += (i ? sep : "") + parts[i];
-  return out;
-}
 
 std::string locus_label(std::string_view locus) {
   const LocusInfo* info = Genetics::find_locus(locus);
@@ -43,7 +37,7 @@ std::string mutation_part(const CreatureState& c) {
     parts.push_back(utf8_lower(locus_label(text_of(m.value("locus", Json())))) + " " +
                     text_of(m.value("from", Json())) + " → " + text_of(m.value("to", Json())));
   }
-  return parts.empty() ? "" : " · mutation : " + joined(parts, ", ");
+  return parts.empty() ? "" : " · mutation : " + join(parts, ", ");
 }
 
 Color to_color(const Rgb& c) {
@@ -121,10 +115,10 @@ void CreatureSheet::open_sheet(std::shared_ptr<CreatureState> c) {
       moves.push_back(it != bal.moves.end() && !it->second.name.empty() ? it->second.name : id);
     }
     Label* fight = hud_->_label(traits_,
-                                "Types : " + joined(sp->affinities, " / ") + " · craint : " +
-                                    joined(w.weak, ", ", "rien") + " · résiste : " +
-                                    joined(w.resist, ", ", "rien") + "\nCompétences : " +
-                                    joined(moves, ", ", "aucune"),
+                                "Types : " + join(sp->affinities, " / ") + " · craint : " +
+                                    join(w.weak, ", ", "rien") + " · résiste : " +
+                                    join(w.resist, ", ", "rien") + "\nCompétences : " +
+                                    join(moves, ", ", "aucune"),
                                 17, GOLD, "Sheet_fight");
     fight->set_autowrap(true);
     fight->custom_minimum_size = {380, 0};

@@ -28,12 +28,6 @@ Color rgb(const Rgb& c) {
   return {float(c.r), float(c.g), float(c.b)};
 }
 
-std::string joined(const std::vector<std::string>& parts, const char* sep) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) out += (i ? sep : "") + parts[i];
-  return out;
-}
-
 // Stage names in lower case (their capitals are ASCII or É).
 std::string lower(const std::string& s) {
   const std::string ascii = to_lower_ascii(s);
@@ -264,7 +258,7 @@ void Hud::build_picker() {
       strip->custom_minimum_size = {0, 12};
       strip->mouse_filter = Control::MouseFilter::Ignore;
       _label(col, sp->display_name, 30);
-      _label(col, joined(sp->affinities, " · "), 20, Color(1.0f, 0.85f, 0.55f));
+      _label(col, join(sp->affinities, " · "), 20, Color(1.0f, 0.85f, 0.55f));
       Label* about = _label(col, sp->description, 18, Color(0.88f, 0.85f, 0.98f));
       about->set_autowrap(true);
       about->custom_minimum_size = {270, 80};

@@ -1,4 +1,5 @@
 #include "client/ui/trade_panel.h"
+#include "client/ui/panel_colors.h"
 
 #include "base/strings.h"
 #include "client/online/act_sender.h"
@@ -10,8 +11,9 @@
 namespace tolvary {
 
 namespace {
-const Color SOFT{0.85f, 0.82f, 0.98f};
-const Color GOLD{1.0f, 0.85f, 0.55f};
+
+using panel_colors::GOLD;
+using panel_colors::LAVENDER;
 }  // namespace
 
 TradePanel::TradePanel(std::string name) : OverlayScreen(std::move(name)) {}
@@ -21,7 +23,7 @@ void TradePanel::setup(Hud& hud) {
   Hud::Overlay o = build_overlay(hud, "Trade_panel", 700, 12);
   title_ = hud._label(o.box, "Échange", 30, Hud::TEXT, "Trade_title");
   title_->set_horizontal_alignment(Label::HAlign::Center);
-  hud._label(o.box, "Ta proposition (une créature de ton refuge) :", 20, SOFT);
+  hud._label(o.box, "Ta proposition (une créature de ton refuge) :", 20, LAVENDER);
   mine_ = o.box->make_child<OptionButton>("Trade_mine");
   mine_->custom_minimum_size = {640, 56};
   mine_->size_flags_horizontal = SHRINK_BEGIN;
@@ -49,11 +51,11 @@ void TradePanel::setup(Hud& hud) {
   quantity_label_->set_horizontal_alignment(Label::HAlign::Center);
   quantity_label_->size_flags_vertical = SHRINK_CENTER;
   hud._debug_button(row, "+", [step] { step(1); }, "Trade_more");
-  hud._label(o.box, "Sa proposition :", 20, SOFT);
+  hud._label(o.box, "Sa proposition :", 20, LAVENDER);
   theirs_ = hud._label(o.box, "Rien pour l'instant.", 20, GOLD, "Trade_theirs");
   theirs_->set_autowrap(true);
   theirs_->custom_minimum_size = {640, 0};
-  status_ = hud._label(o.box, "", 18, SOFT, "Trade_status");
+  status_ = hud._label(o.box, "", 18, LAVENDER, "Trade_status");
   status_->set_autowrap(true);
   status_->custom_minimum_size = {640, 0};
   auto* buttons = o.box->make_child<HBoxContainer>("Trade_buttons");

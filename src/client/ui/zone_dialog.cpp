@@ -1,4 +1,5 @@
 #include "client/ui/zone_dialog.h"
+#include "client/ui/panel_colors.h"
 
 #include <cmath>
 
@@ -10,8 +11,9 @@ namespace tolvary {
 
 namespace {
 
-constexpr Color GOLD{1.0f, 0.85f, 0.55f};
-constexpr Color LAVENDER{0.85f, 0.82f, 0.98f};
+using panel_colors::GOLD;
+using panel_colors::LAVENDER;
+
 constexpr Color SILHOUETTE{0.08f, 0.06f, 0.14f};
 
 std::string display_of(const GameState& game, const std::string& id) {

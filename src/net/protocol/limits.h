@@ -89,4 +89,7 @@ constexpr int64_t ACT_TIMEOUT_MS = 8000;
 // Visit lists name at most this many players.
 constexpr size_t VISIT_LIST_MAX = 20;
 
+// A creature's uuid, as read from a peer.
+constexpr size_t UUID_CUT = 64;
+
 }  // namespace tolvary

@@ -1,10 +1,11 @@
 #include "net/protocol/records.h"
 
+#include "net/protocol/limits.h"
+
 namespace tolvary {
 
 namespace {
 
-constexpr size_t UUID_CUT = 64;
 constexpr size_t NICKNAME_CUT = 64;
 constexpr size_t DECOR_ID_CUT = 32;
 

@@ -1,5 +1,7 @@
 #include "net/protocol/visit_relay.h"
 
+#include "net/protocol/limits.h"
+
 namespace tolvary {
 
 namespace {
@@ -8,7 +10,6 @@ namespace {
 // the scene; the ball and gestures stay inside it.
 constexpr double PAW_X_LO = -20, PAW_X_HI = 340, PAW_Y_LO = -20, PAW_Y_HI = 130;
 constexpr double SCENE_W = 320, SCENE_H = 112, BALL_H_HI = 60, SPEED_HI = 250;
-constexpr size_t UUID_CUT = 64;
 constexpr size_t MOOD_CUT = 12;
 constexpr size_t TRICK_CUT = 16;
 // Longer than every relayed kind, so that an unknown kind stays unknown once cut.

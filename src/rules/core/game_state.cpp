@@ -21,6 +21,15 @@ GameState::GameState(Clock& clock, GameTables t)
 
 GameState::~GameState() { clock_.time_jumped.disconnect(jump_listener_); }
 
+std::vector<CreatureState> values_of(const std::vector<CreaturePtr>& creatures) {
+  std::vector<CreatureState> out;
+  out.reserve(creatures.size());
+  for (const auto& c : creatures) {
+    if (c) out.push_back(*c);
+  }
+  return out;
+}
+
 int64_t GameState::today() const {
   const double day = std::floor(now_utc() / 86400.0);
   if (!std::isfinite(day)) return 0;

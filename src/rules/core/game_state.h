@@ -32,6 +32,9 @@ namespace tolvary {
 
 using CreaturePtr = std::shared_ptr<CreatureState>;
 
+// Copies of the creatures a list points to, empty places skipped: battles work on values.
+std::vector<CreatureState> values_of(const std::vector<CreaturePtr>& creatures);
+
 // One creature that fled, oldest first in `lost`.
 struct LostEntry {
   std::string nickname;

@@ -127,44 +127,11 @@ class DepthLimitedTree {
 
 // The same answer as parse_json(text): nullopt for malformed or too deeply nested text.
 std::optional<Json> parse_document(std::string_view text) {
+  if (holds_nul(text)) return std::nullopt;
   Json root;
   DepthLimitedTree tree(root, JSON_MAX_DEPTH);
   if (!Json::sax_parse(text.begin(), text.end(), &tree) || tree.errored()) return std::nullopt;
   return root;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool valid_utf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t n = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // the range of the byte after the first
-    if (b >= 0xC2 && b <= 0xDF) {
-      n = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      n = 2;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      n = 3;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= n) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return false;
-    }
-    i += n + 1;
-  }
-  return true;
 }
 
 // True when the tree's text would read back as the same values: nested within JSON_MAX_DEPTH
@@ -175,7 +142,7 @@ bool reads_back_alike(const Json& v, size_t depth) {
     case Json::value_t::object:
       if (depth > JSON_MAX_DEPTH) return false;
       for (auto it = v.begin(); it != v.end(); ++it) {
-        if (!valid_utf8(it.key()) || !reads_back_alike(*it, depth + 1)) return false;
+        if (!utf8_strict(it.key()) || !reads_back_alike(*it, depth + 1)) return false;
       }
       return true;
     case Json::value_t::array:
@@ -185,7 +152,7 @@ bool reads_back_alike(const Json& v, size_t depth) {
       }
       return true;
     case Json::value_t::string:
-      return valid_utf8(v.get_ref<const std::string&>());
+      return utf8_strict(v.get_ref<const std::string&>());
     case Json::value_t::number_float:
       return std::isfinite(v.get<double>());
     case Json::value_t::null:

@@ -8,8 +8,6 @@ namespace tolvary {
 
 namespace {
 
-constexpr int64_t I32_LO = std::numeric_limits<int32_t>::min();
-constexpr int64_t I32_HI = std::numeric_limits<int32_t>::max();
 
 std::vector<std::string> texts_of(const Json& list) {
   std::vector<std::string> out;
@@ -42,7 +40,7 @@ void read_nested(CreatureBalance& b, const Json& d) {
   if (const Json* v = object_at(d, "zone_cost")) {
     b.zone_cost.clear();
     for (const auto& [item, count] : v->items()) {
-      if (count.is_number()) b.zone_cost[item] = static_cast<int>(to_int(count, 0, 0, I32_HI));
+      if (count.is_number()) b.zone_cost[item] = static_cast<int>(to_int(count, 0, 0, INT32_HI));
     }
   }
   if (const Json* v = list_at(d, "battle_stage_factor")) {
@@ -70,7 +68,7 @@ void read_nested(CreatureBalance& b, const Json& d) {
       if (!effects.is_object()) continue;
       b.battle_outcomes[outcome] = {
           deltas_of(effects, "experience"),
-          static_cast<int>(read_int(effects, "experience", 0, I32_LO, I32_HI))};
+          static_cast<int>(read_int(effects, "experience", 0, INT32_LO, INT32_HI))};
     }
   }
   if (const Json* v = object_at(d, "moves")) {
@@ -103,8 +101,8 @@ double CreatureBalance::floor_of(std::string_view need) const {
 CreatureBalance CreatureBalance::from_dict(const Json& d) {
   CreatureBalance b;
 #define TOLVARY_REAL(field) b.field = read_real(d, #field, b.field)
-#define TOLVARY_INT(field) b.field = static_cast<int>(read_int(d, #field, b.field, I32_LO, I32_HI))
-#define TOLVARY_COUNT(field) b.field = static_cast<int>(read_int(d, #field, b.field, 0, I32_HI))
+#define TOLVARY_INT(field) b.field = static_cast<int>(read_int(d, #field, b.field, INT32_LO, INT32_HI))
+#define TOLVARY_COUNT(field) b.field = static_cast<int>(read_int(d, #field, b.field, 0, INT32_HI))
   // Both spans are walked hour by hour (an online gap is never capped): a year at most keeps a
   // bad value, with a far-off moment from a save, from stalling the simulation.
   b.offline_cap_hours = read_real(d, "offline_cap_hours", b.offline_cap_hours, 0.0, 8760.0);
@@ -150,7 +148,7 @@ CreatureBalance CreatureBalance::from_dict(const Json& d) {
   TOLVARY_REAL(bond_bonus_max);
   TOLVARY_COUNT(battle_turn_limit);
   TOLVARY_REAL(level_xp_step);
-  b.level_max = static_cast<int>(read_int(d, "level_max", b.level_max, 1, I32_HI));
+  b.level_max = static_cast<int>(read_int(d, "level_max", b.level_max, 1, INT32_HI));
   TOLVARY_REAL(level_stat_bonus);
   TOLVARY_REAL(level_talent_bonus);
   TOLVARY_REAL(breeding_min_health);

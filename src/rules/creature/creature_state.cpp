@@ -11,11 +11,9 @@ namespace tolvary {
 
 namespace {
 
-constexpr int64_t I32_LO = std::numeric_limits<int32_t>::min();
-constexpr int64_t I32_HI = std::numeric_limits<int32_t>::max();
 
 int read_int32(const Json& obj, std::string_view key, int def) {
-  return static_cast<int>(read_int(obj, key, def, I32_LO, I32_HI));
+  return static_cast<int>(read_int(obj, key, def, INT32_LO, INT32_HI));
 }
 
 // "ancestors" maps uuid -> generation distance: text keys, integer values; entries whose value
@@ -25,7 +23,7 @@ void rebuild_ancestors(Json& birth_record) {
   if (it == birth_record.end() || !it->is_object()) return;
   Json rebuilt = Json::object();
   for (const auto& [uuid, value] : it->items()) {
-    const int64_t d = to_int(value, INT_LO, I32_LO, I32_HI);
+    const int64_t d = to_int(value, INT_LO, INT32_LO, INT32_HI);
     if (d != INT_LO) rebuilt[uuid] = d;
   }
   *it = std::move(rebuilt);

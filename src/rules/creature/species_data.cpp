@@ -7,8 +7,6 @@ namespace tolvary {
 
 namespace {
 
-constexpr int64_t I32_LO = std::numeric_limits<int32_t>::min();
-constexpr int64_t I32_HI = std::numeric_limits<int32_t>::max();
 
 // A list of texts; a missing key or a value that is no list keeps the default, and entries
 // that are no scalar are dropped.
@@ -137,17 +135,17 @@ SpeciesData SpeciesData::from_dict(const Json& d) {
     s.taming_difficulty = difficulty;
   }
 
-  s.base_hp = static_cast<int>(read_int(d, "base_hp", s.base_hp, I32_LO, I32_HI));
-  s.attack = static_cast<int>(read_int(d, "attack", s.attack, I32_LO, I32_HI));
-  s.defense = static_cast<int>(read_int(d, "defense", s.defense, I32_LO, I32_HI));
-  s.speed = static_cast<int>(read_int(d, "speed", s.speed, I32_LO, I32_HI));
+  s.base_hp = static_cast<int>(read_int(d, "base_hp", s.base_hp, INT32_LO, INT32_HI));
+  s.attack = static_cast<int>(read_int(d, "attack", s.attack, INT32_LO, INT32_HI));
+  s.defense = static_cast<int>(read_int(d, "defense", s.defense, INT32_LO, INT32_HI));
+  s.speed = static_cast<int>(read_int(d, "speed", s.speed, INT32_LO, INT32_HI));
   s.talent_name = read_text(d, "talent_name", s.talent_name);
   s.talent_affinity = read_text(d, "talent_affinity", s.talent_affinity);
   s.moves = read_texts(d, "moves", s.moves);
   if (const Json* levels = find_key(d, "move_levels"); levels && levels->is_array()) {
     s.move_levels.clear();
     for (const auto& e : *levels)
-      s.move_levels.push_back(static_cast<int>(to_int(e, 1, I32_LO, I32_HI)));
+      s.move_levels.push_back(static_cast<int>(to_int(e, 1, INT32_LO, INT32_HI)));
   }
 
   if (const Json* scales = find_key(d, "stage_scales"); scales && scales->is_array()) {

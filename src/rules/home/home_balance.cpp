@@ -14,7 +14,7 @@ namespace {
 constexpr int64_t COINS_HI = 1000000000;
 constexpr int64_t PLACED_HI = 1000;
 constexpr int64_t RECT_HI = 4096;
-constexpr size_t ID_CHARS = 32;
+constexpr size_t HOME_ID_CHARS = 32;
 constexpr size_t NAME_CHARS = 64;
 
 // Care action / decor id -> whole number of at least 0; ids as text, anything else skipped.
@@ -22,7 +22,7 @@ ItemCounts read_counts(const Json& obj) {
   ItemCounts out;
   for (const auto& [id, n] : obj.items()) {
     if (id.empty() || !(n.is_number() || n.is_string())) continue;
-    out[utf8_cut(id, ID_CHARS)] = to_int(n, 0, 0, COINS_HI);
+    out[utf8_cut(id, HOME_ID_CHARS)] = to_int(n, 0, 0, COINS_HI);
   }
   return out;
 }
@@ -41,7 +41,7 @@ std::optional<std::array<double, 4>> read_rect(const Json& v) {
 std::vector<HomeZone> read_zones(const Json& list) {
   std::vector<HomeZone> out;
   for (const auto& e : list) {
-    const std::string name = read_text(e, "name", "", ID_CHARS);
+    const std::string name = read_text(e, "name", "", HOME_ID_CHARS);
     const auto rect = read_rect(e.is_object() ? read_list(e, "rect") : empty_list());
     if (name.empty() || !rect || name == "any") {
       log_warning("Table de la maison : une zone sans nom ou sans rectangle est ignorée.");
@@ -63,8 +63,8 @@ std::optional<DecorRecord> read_decor(const std::string& id, const Json& e,
   DecorRecord r;
   r.name = read_text(e, "name", id, NAME_CHARS);
   r.price = read_int(e, "price", 0, 0, COINS_HI);
-  r.sheet = read_text(e, "sheet", "", ID_CHARS);
-  r.zone = read_text(e, "zone", "any", ID_CHARS);
+  r.sheet = read_text(e, "sheet", "", HOME_ID_CHARS);
+  r.zone = read_text(e, "zone", "any", HOME_ID_CHARS);
   r.flat = read_bool(e, "flat", false);
   r.nap = read_bool(e, "nap", false);
   const auto& sheets = HomeBalance::DECOR_SHEETS;
@@ -193,7 +193,7 @@ HomeBalance HomeBalance::from_dict(const Json& d) {
   if (const Json* v = list_at(d, "decor")) {
     std::vector<std::pair<std::string, DecorRecord>> decor;
     for (const auto& e : *v) {
-      const std::string id = read_text(e, "id", "", ID_CHARS);
+      const std::string id = read_text(e, "id", "", HOME_ID_CHARS);
       if (id.empty()) {
         log_warning("Table de la maison : un objet sans « id » est ignoré.");
         continue;

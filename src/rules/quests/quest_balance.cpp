@@ -10,7 +10,6 @@ namespace tolvary {
 
 namespace {
 
-constexpr size_t ID_CHARS = 64;
 constexpr size_t TEXT_CHARS = 1000;
 constexpr int64_t GOAL_COUNT_HI = 1000000;
 
@@ -20,13 +19,13 @@ std::optional<QuestRecord> QuestRecord::from_dict(const Json& d) {
   if (!d.is_object()) return std::nullopt;
   const Json& goal = read_object(d, "goal");
   QuestRecord q;
-  q.goal.type = read_text(goal, "type", "", ID_CHARS);
+  q.goal.type = read_text(goal, "type", "", QUEST_ID_CHARS);
   q.reward = read_item_counts(read_object(d, "reward"));
   if (q.goal.type.empty() || q.reward.empty()) return std::nullopt;
-  q.goal.target = read_text(goal, "target", "", ID_CHARS);
+  q.goal.target = read_text(goal, "target", "", QUEST_ID_CHARS);
   q.goal.count = static_cast<int>(read_int(goal, "count", 1, 1, GOAL_COUNT_HI));
-  q.giver = read_text(d, "giver", "", ID_CHARS);
-  q.after = read_text(d, "after", "", ID_CHARS);
+  q.giver = read_text(d, "giver", "", QUEST_ID_CHARS);
+  q.after = read_text(d, "after", "", QUEST_ID_CHARS);
   q.title = read_text(d, "title", "", TEXT_CHARS);
   q.text = read_text(d, "text", "", TEXT_CHARS);
   q.done_text = read_text(d, "done_text", "", TEXT_CHARS);
@@ -62,7 +61,7 @@ QuestBalance QuestBalance::from_dict(const Json& d) {
       log_warning(
           strf("Table des quêtes : la quête « %s » n'a pas de but ou de récompense, "
                "ignorée.",
-               utf8_cut(id, ID_CHARS).c_str()));
+               utf8_cut(id, QUEST_ID_CHARS).c_str()));
       continue;
     }
     b.quests[id] = std::move(*q);
@@ -74,7 +73,7 @@ QuestBalance QuestBalance::from_dict(const Json& d) {
     }
   }
   for (const auto& e : read_list(d, "order")) {
-    const std::string id = to_text(e, ID_CHARS);
+    const std::string id = to_text(e, QUEST_ID_CHARS);
     if (!b.find(id)) {
       log_warning(
           strf("Table des quêtes : « %s » dans l'ordre n'est pas une quête, ignorée.", id.c_str()));
@@ -85,7 +84,7 @@ QuestBalance QuestBalance::from_dict(const Json& d) {
   if (const Json* v = list_at(d, "retired_types")) {
     b.retired_types.clear();
     for (const auto& e : *v) {
-      const std::string type = to_text(e, ID_CHARS);
+      const std::string type = to_text(e, QUEST_ID_CHARS);
       if (!type.empty()) b.retired_types.push_back(type);
     }
   }

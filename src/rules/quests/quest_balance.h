@@ -16,6 +16,9 @@
 
 namespace tolvary {
 
+// Quest, goal and giver ids are cut to this many characters when read.
+constexpr size_t QUEST_ID_CHARS = 64;
+
 struct QuestGoal {
   std::string type;    // an event type of quest_event
   std::string target;  // the id the event must carry; "" for any

@@ -9,7 +9,6 @@ namespace tolvary {
 
 namespace {
 
-constexpr size_t ID_CHARS = 64;
 constexpr int64_t PROGRESS_HI = 1000000;
 
 }  // namespace
@@ -111,10 +110,10 @@ QuestLog QuestLog::from_dict(const Json& d) {
   for (const auto& [id, progress] : read_object(d, "active").items()) {
     if (id.empty()) continue;
     log.active.push_back(
-        {utf8_cut(id, ID_CHARS), static_cast<int>(to_int(progress, 0, 0, PROGRESS_HI))});
+        {utf8_cut(id, QUEST_ID_CHARS), static_cast<int>(to_int(progress, 0, 0, PROGRESS_HI))});
   }
   for (const auto& e : read_list(d, "done")) {
-    const std::string id = to_text(e, ID_CHARS);
+    const std::string id = to_text(e, QUEST_ID_CHARS);
     if (!id.empty() && !log.is_done(id)) log.done.push_back(id);
   }
   return log;

@@ -14,7 +14,8 @@ using tolvary::testing::is_save_layout;
 
 namespace {
 
-const std::string GOLDEN = std::string(TOLVARY_SOURCE_TESTS) + "/rules/core/save_golden/";
+using tolvary::testing::GOLDEN;
+
 
 const char* const COMPANION =
     R"("companion": {"creature_uuid": "c-1", "species_id": "lumeli", "nickname": "Lumi"})";
@@ -36,6 +37,8 @@ TEST(SaveCodecDecode, UnreadableDocumentsStopAtTheirFirstError) {
       {"pas du json", "illisible"},
       {"[]", "illisible"},
       {"\"texte\"", "illisible"},
+      // The JSON library would stop at a NUL byte and keep the object before it.
+      {std::string("{\"save_version\": 11}") + '\0' + "{{{", "illisible"},
       {"{}", "version inconnue (0)"},
       {R"({"save_version": 12})", "version inconnue (12)"},
       {R"({"save_version": -3})", "version inconnue (-3)"},

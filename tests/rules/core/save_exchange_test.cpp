@@ -11,11 +11,8 @@ using tolvary::testing::GameFixture;
 
 namespace {
 
-std::string read_all(const std::string& path) {
-  std::string text;
-  EXPECT_TRUE(read_file(path, text)) << path;
-  return text;
-}
+using tolvary::testing::read_all;
+
 
 // Records, in order, the signals that the exchange operations emit.
 struct SignalTrace {

@@ -14,13 +14,10 @@ using tolvary::testing::WarningLog;
 
 namespace {
 
-const std::string GOLDEN = std::string(TOLVARY_SOURCE_TESTS) + "/rules/core/save_golden/";
+using tolvary::testing::GOLDEN;
+using tolvary::testing::read_all;
 
-std::string read_all(const std::string& path) {
-  std::string text;
-  EXPECT_TRUE(read_file(path, text)) << path;
-  return text;
-}
+
 
 // A version-11 document around a companion record and extra keys.
 std::string document(const Json& companion, const Json& more = Json::object()) {

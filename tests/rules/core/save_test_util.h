@@ -1,13 +1,25 @@
 // Helpers shared by the save tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "base/json.h"
 #include "base/log.h"
 
 namespace tolvary::testing {
+
+inline const std::string GOLDEN = std::string(TOLVARY_SOURCE_TESTS) + "/rules/core/save_golden/";
+
+// A whole file; a missing one fails the test.
+inline std::string read_all(const std::string& path) {
+  std::string text;
+  EXPECT_TRUE(read_file(path, text)) << path;
+  return text;
+}
 
 // The text is JSON laid out as the save writes it: writing it again with sorted keys and one
 // tab per level gives the same bytes.

@@ -34,7 +34,7 @@ void play(TamingSession& s, const std::vector<Turn>& turns) {
   for (size_t i = 0; i < turns.size(); ++i) {
     const Turn& t = turns[i];
     const TamingTurn r = s.apply(t.action);
-    SCOPED_TRACE(testing::Message() << "turn " << i + 1 << " " << t.action);
+    SCOPED_TRACE(::testing::Message() << "turn " << i + 1 << " " << t.action);
     EXPECT_TRUE(r.ok);
     EXPECT_DOUBLE_EQ(r.delta, t.delta);
     EXPECT_DOUBLE_EQ(s.progress, t.progress);
