@@ -41,12 +41,13 @@ test-sanitize: setup
 soak: build
 	@cd $(BUILD) && ctest --output-on-failure -L soak
 
-# Each benchmark with a floor prints it beside its time and the ratio; BENCH_BUILD=0 skips the
-# clean build's timing (a few minutes).
+# Each benchmark with a floor prints it beside its time and the ratio; then the game's start as
+# a process beside a bare window's; BENCH_BUILD=0 skips the clean build's timing (a few minutes).
 BENCH_BUILD ?= 1
 bench: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target tolvary_bench
+	@cmake --build $(BUILD) -j $(JOBS) --target tolvary_bench tolvary tolvary_assets tolvary_bare_window
 	@$(BUILD)/bench/tolvary_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	@scripts/bench_start.sh $(BUILD)
 	@if [ "$(BENCH_BUILD)" != 0 ]; then scripts/bench_build.sh; fi
 
 clean:

@@ -1,6 +1,7 @@
-// The main scene: a frame of the busiest place with the Hud, the start-up from the launch
-// screen to the first frame of the hub beside a bare window opened the same way, and a travel
-// between two places (target: at most 50 ms).
+// The main scene in one process: the start-up from the launch screen to the first frame of the
+// hub, and a travel between two places (target: at most 50 ms). The start's goal (at most 1.5
+// times a bare window opened the same way) is measured on whole processes by
+// scripts/bench_start.sh; the busiest frame under the Hud is world_bench's BM_BusiestPlaceFrame.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,9 +12,7 @@
 #include "client/home/pet_home.h"
 #include "client/launch/launch_screen.h"
 #include "client/main/main_scene.h"
-#include "client/player/player.h"
 #include "client/ui/hud.h"
-#include "client/world/world_area.h"
 #include "engine/display.h"
 #include "engine/harness.h"
 #include "engine/scene_tree.h"
@@ -61,48 +60,8 @@ struct BenchGame {
   }
 };
 
-// The plains with the player walking, the companion, the followers, the wild creatures and
-// the villagers moving, under the whole Hud.
-void BM_MainSceneBusiestFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  DataDir data("tolvary_main_bench_frame");
-  BenchGame g;
-  g.game->player_location = "plaine";
-  Harness h;
-  if (!h.display()) {
-    state.SkipWithError("no display");
-    return;
-  }
-  auto* scene = static_cast<MainScene*>(h.root()->add_child(
-      std::make_unique<MainScene>(std::vector<std::string>{"--test-mode"}, g.game.get())));
-  scene->player->position = WorldArea::at({10, -3});
-  h.tree().input().action_press("move_left", 0.5);
-  for (int i = 0; i < 30; ++i) {
-    h.step_frames(1);
-    h.display()->render(h.tree());
-  }
-  for (auto _ : state) {
-    h.step_frames(1);
-    h.display()->render(h.tree());
-  }
-  h.root()->remove_child(scene).reset();
-}
-BENCHMARK(BM_MainSceneBusiestFrame)->Unit(benchmark::kMillisecond);
-
-// The reference: a bare headless window opened the same way, one frame drawn.
-void BM_BareWindowSameWay(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  for (auto _ : state) {
-    Harness h;
-    h.step_frames(1);
-    if (h.display()) h.display()->render(h.tree());
-  }
-}
-BENCHMARK(BM_BareWindowSameWay)->Unit(benchmark::kMillisecond)->Iterations(10);
-
 // A player with a companion: the launch screen, "Jouer", the main scene, the first frame with
-// the pet home shown over the refuge.
+// the pet home shown over the refuge, headless and without the process around it.
 void BM_LaunchToHubFirstFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);

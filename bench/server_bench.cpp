@@ -27,6 +27,7 @@
 #include "base/strings.h"
 #include "rules/core/game_state.h"
 #include "server/game_server.h"
+#include "server/support/test_system.h"
 #include "server/support/ws_test_client.h"
 
 using namespace tolvary;
@@ -147,19 +148,6 @@ double cpu_seconds(pid_t pid) {
     if (i == 15) stime = std::stoll(field);
   }
   return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-long rss_kib(pid_t pid) {
-  std::ifstream status(strf("/proc/%d/status", static_cast<int>(pid)));
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      long kib = 0;
-      status >> kib;
-      return kib;
-    }
-  }
-  return 0;
 }
 
 std::vector<std::shared_ptr<WsTestClient>> join_players(uint16_t port, int count) {
@@ -370,11 +358,11 @@ void BM_ServerMemoryPerPlayer(benchmark::State& state) {
   for (auto _ : state) {
     auto server = fork_game_server();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const long before = rss_kib(server->pid);
+    const long before = process_rss_kib(server->pid);
     auto players = join_players(server->port, PLAYERS);
     if (players.size() != PLAYERS) return state.SkipWithError("players could not join");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const long after = rss_kib(server->pid);
+    const long after = process_rss_kib(server->pid);
     state.counters["rss_idle_kib"] = static_cast<double>(before);
     state.counters["kib_per_player"] = static_cast<double>(after - before) / PLAYERS;
   }

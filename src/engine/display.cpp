@@ -135,29 +135,54 @@ class SdlCanvas final : public Canvas {
     int w = 0, h = 0;
   };
 
+  // The pixels of a w × h target that drawing may reach, [lo, hi) on each axis: all of them,
+  // or those the clip rectangle covers.
+  struct PixelBounds {
+    int lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
+    bool empty() const { return hi_x <= lo_x || hi_y <= lo_y; }
+  };
+  PixelBounds clipped_bounds(int w, int h) const {
+    PixelBounds b{0, 0, w, h};
+    if (const Rect2* c = clip()) {
+      b.lo_x = std::max(b.lo_x, int(std::floor(c->position.x)));
+      b.lo_y = std::max(b.lo_y, int(std::floor(c->position.y)));
+      b.hi_x = std::min(b.hi_x, int(std::ceil(c->end().x)));
+      b.hi_y = std::min(b.hi_y, int(std::ceil(c->end().y)));
+    }
+    return b;
+  }
+  // Where a copy of `s` magnified by (kx, ky) at (x0, y0) lands on the software surface.
+  PixelBounds landing(const SDL_Rect& s, int x0, int y0, int kx, int ky) const {
+    const PixelBounds b = clipped_bounds(surface_->w, surface_->h);
+    return {std::max(x0, b.lo_x), std::max(y0, b.lo_y), std::min(x0 + s.w * kx, b.hi_x),
+            std::min(y0 + s.h * ky, b.hi_y)};
+  }
+  // The software surface's pixels, written straight into until close_surface(); every earlier
+  // drawing command reaches the surface first.
+  uint8_t* open_surface() {
+    SDL_RenderFlush(r_);
+    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+    return static_cast<uint8_t*>(surface_->pixels);
+  }
+  void close_surface() {
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  }
+
   // A translucent colour over a large part of the drawing surface (a veil over the whole
   // view), blended here by table look-ups: the renderer's own per-pixel arithmetic, with the
   // same results, is several times slower.
   bool blend_fill(int x0, int y0, int x1, int y1, SDL_Color k) {
     if (surface_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
-    int lo_x = 0, lo_y = 0, hi_x = surface_->w, hi_y = surface_->h;
-    if (const Rect2* c = clip()) {
-      lo_x = std::max(lo_x, int(std::floor(c->position.x)));
-      lo_y = std::max(lo_y, int(std::floor(c->position.y)));
-      hi_x = std::min(hi_x, int(std::ceil(c->end().x)));
-      hi_y = std::min(hi_y, int(std::ceil(c->end().y)));
-    }
-    x0 = std::max(x0, lo_x), y0 = std::max(y0, lo_y), x1 = std::min(x1, hi_x),
-    y1 = std::min(y1, hi_y);
+    const PixelBounds b = clipped_bounds(surface_->w, surface_->h);
+    x0 = std::max(x0, b.lo_x), y0 = std::max(y0, b.lo_y), x1 = std::min(x1, b.hi_x),
+    y1 = std::min(y1, b.hi_y);
     if (x1 <= x0 || y1 <= y0) return true;
-    // Every earlier drawing command reaches the surface first.
-    SDL_RenderFlush(r_);
+    uint8_t* const base = open_surface();
     // out = in * (255 - a) / 255 + c * a / 255 per channel (alpha: c = 255), in whole steps;
     // x / 255 is (x + 1 + (x >> 8)) >> 8 for every product of two bytes.
     const unsigned a = k.a, inv = 255 - a;
     const uint8_t add[4] = {uint8_t(k.b * a / 255), uint8_t(k.g * a / 255), uint8_t(k.r * a / 255),
                             uint8_t(a)};
-    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
 #if defined(__SSE2__)
     const __m128i vinv = _mm_set1_epi16(short(inv)), one = _mm_set1_epi16(1);
     const __m128i vadd =
@@ -170,8 +195,7 @@ class SdlCanvas final : public Canvas {
     };
 #endif
     for (int y = y0; y < y1; ++y) {
-      uint8_t* row = static_cast<uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch) +
-                     size_t(x0) * 4;
+      uint8_t* row = base + size_t(y) * size_t(surface_->pitch) + size_t(x0) * 4;
       const int n = (x1 - x0) * 4;
       int i = 0;
 #if defined(__SSE2__)
@@ -189,7 +213,7 @@ class SdlCanvas final : public Canvas {
         }
       }
     }
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    close_surface();
     return true;
   }
 
@@ -280,15 +304,10 @@ class SdlCanvas final : public Canvas {
                }()) {
       // Drawn straight onto the surface.
     } else {
-      int lo_x = 0, lo_y = 0, hi_x = int(view_size().x), hi_y = int(view_size().y);
-      if (const Rect2* c = clip()) {
-        lo_x = std::max(lo_x, int(std::floor(c->position.x)));
-        lo_y = std::max(lo_y, int(std::floor(c->position.y)));
-        hi_x = std::min(hi_x, int(std::ceil(c->end().x)));
-        hi_y = std::min(hi_y, int(std::ceil(c->end().y)));
-      }
+      const PixelBounds b = clipped_bounds(int(view_size().x), int(view_size().y));
       Span xs[3], ys[3];
-      const int nx = spans(ix0, s.w, kx, lo_x, hi_x, xs), ny = spans(iy0, s.h, ky, lo_y, hi_y, ys);
+      const int nx = spans(ix0, s.w, kx, b.lo_x, b.hi_x, xs),
+                ny = spans(iy0, s.h, ky, b.lo_y, b.hi_y, ys);
       for (int j = 0; j < ny; ++j) {
         for (int i = 0; i < nx; ++i) {
           const SDL_Rect part_src{s.x + xs[i].s, s.y + ys[j].s, xs[i].n, ys[j].n};
@@ -341,19 +360,10 @@ class SdlCanvas final : public Canvas {
   bool soft_blend(const uint32_t* px, int pitch, const SDL_Rect& s, int x0, int y0, int kx, int ky,
                   const uint8_t mod[4]) {
     if (surface_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
-    int lo_x = 0, lo_y = 0, hi_x = surface_->w, hi_y = surface_->h;
-    if (const Rect2* c = clip()) {
-      lo_x = std::max(lo_x, int(std::floor(c->position.x)));
-      lo_y = std::max(lo_y, int(std::floor(c->position.y)));
-      hi_x = std::min(hi_x, int(std::ceil(c->end().x)));
-      hi_y = std::min(hi_y, int(std::ceil(c->end().y)));
-    }
-    const int ax = std::max(x0, lo_x), bx = std::min(x0 + s.w * kx, hi_x);
-    const int ay = std::max(y0, lo_y), by = std::min(y0 + s.h * ky, hi_y);
-    if (bx <= ax || by <= ay) return true;
-    SDL_RenderFlush(r_);
-    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-    auto* base = static_cast<uint8_t*>(surface_->pixels);
+    const PixelBounds on = landing(s, x0, y0, kx, ky);
+    if (on.empty()) return true;
+    const int ax = on.lo_x, bx = on.hi_x, ay = on.lo_y, by = on.hi_y;
+    uint8_t* const base = open_surface();
     const unsigned mr = mod[0], mg = mod[1], mb = mod[2], ma = mod[3];
     for (int y = ay; y < by; ++y) {
       auto* out = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(surface_->pitch));
@@ -386,7 +396,7 @@ class SdlCanvas final : public Canvas {
         }
       }
     }
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    close_surface();
     return true;
   }
 
@@ -395,19 +405,10 @@ class SdlCanvas final : public Canvas {
   bool stretch_opaque(const uint32_t* px, int pitch, const SDL_Rect& s, int x0, int y0, int kx,
                       int ky) {
     if (surface_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
-    int lo_x = 0, lo_y = 0, hi_x = surface_->w, hi_y = surface_->h;
-    if (const Rect2* c = clip()) {
-      lo_x = std::max(lo_x, int(std::floor(c->position.x)));
-      lo_y = std::max(lo_y, int(std::floor(c->position.y)));
-      hi_x = std::min(hi_x, int(std::ceil(c->end().x)));
-      hi_y = std::min(hi_y, int(std::ceil(c->end().y)));
-    }
-    const int ax = std::max(x0, lo_x), bx = std::min(x0 + s.w * kx, hi_x);
-    const int ay = std::max(y0, lo_y), by = std::min(y0 + s.h * ky, hi_y);
-    if (bx <= ax || by <= ay) return true;
-    SDL_RenderFlush(r_);
-    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-    auto* base = static_cast<uint8_t*>(surface_->pixels);
+    const PixelBounds on = landing(s, x0, y0, kx, ky);
+    if (on.empty()) return true;
+    const int ax = on.lo_x, bx = on.hi_x, ay = on.lo_y, by = on.hi_y;
+    uint8_t* const base = open_surface();
     const size_t pitch_bytes = size_t(surface_->pitch);
     int last_row = -1;
     const uint32_t* widened = nullptr;
@@ -430,7 +431,7 @@ class SdlCanvas final : public Canvas {
       widened = reinterpret_cast<const uint32_t*>(base + size_t(y) * pitch_bytes) + ax;
       last_row = sy;
     }
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    close_surface();
     return true;
   }
 

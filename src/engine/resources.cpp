@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,6 +35,31 @@ struct Pack {
 std::vector<std::unique_ptr<Pack>>& packs() {
   static std::vector<std::unique_ptr<Pack>> p;
   return p;
+}
+
+// The size in a PNG file's header (its signature, then the IHDR chunk); false for anything
+// else, which is then decoded at once.
+bool png_header_size(const std::string& file, int& width, int& height) {
+  static constexpr unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  // Sides far beyond any picture of the game are left to the decoder to refuse.
+  constexpr uint32_t MAX_SIDE = 16384;
+  unsigned char head[24];
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  if (got != sizeof head || std::memcmp(head, SIGNATURE, 8) != 0 ||
+      std::memcmp(head + 12, "IHDR", 4) != 0)
+    return false;
+  const auto be32 = [&](int at) {
+    return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 |
+           uint32_t(head[at + 3]);
+  };
+  const uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > MAX_SIDE || h > MAX_SIDE) return false;
+  width = int(w);
+  height = int(h);
+  return true;
 }
 
 std::map<std::string, TextureRef>& cache() {
@@ -202,6 +229,10 @@ TextureRef try_load_texture(const std::string& path) {
   if (found.archive) {
     std::string data;
     if (!read_found(found, data) || !img.load_png_data(data, path).empty()) return nullptr;
+  } else if (int w = 0, h = 0; png_header_size(found.file, w, h)) {
+    auto tex = std::make_shared<Texture>(found.file, w, h, path);
+    cache()[path] = tex;
+    return tex;
   } else if (!img.load_png(found.file).empty()) {
     return nullptr;
   }

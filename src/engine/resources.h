@@ -36,7 +36,9 @@ bool read_resource(const std::string& path, std::string& out);
 std::optional<Json> read_json_resource(const std::string& path);
 
 // The picture cache: every path is loaded once per process and shared. A missing or broken
-// picture gives a placeholder (drawn as a magenta block) and one warning for that path.
+// picture gives a placeholder (drawn as a magenta block) and one warning for that path. A PNG
+// file on disk is decoded when its pixels are first used; one whose header reads but whose
+// pixels do not becomes a placeholder of its size then, with the warning.
 TextureRef load_texture(const std::string& path);
 // nullptr when the picture cannot be read (no placeholder, no warning).
 TextureRef try_load_texture(const std::string& path);

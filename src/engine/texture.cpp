@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/file_io.h"
+#include "base/log.h"
 #include "base/strings.h"
 #include "engine/sdl_backend.h"
 
@@ -18,6 +19,8 @@ Image::Image(int width, int height, Color fill)
   bytes_.resize(size_t(width_) * size_t(height_) * 4);
   const uint8_t px[4] = {Color::to8(fill.r), Color::to8(fill.g), Color::to8(fill.b),
                          Color::to8(fill.a)};
+  // The bytes start at zero: a transparent black picture (the usual canvas) is ready.
+  if ((px[0] | px[1] | px[2] | px[3]) == 0) return;
   for (size_t i = 0; i < bytes_.size(); i += 4) std::memcpy(&bytes_[i], px, 4);
 }
 
@@ -122,7 +125,27 @@ SDL_Surface* surface_of(const Image& image) {
 Texture::Texture(Image image, std::string path, bool placeholder)
     : image_(std::move(image)), path_(std::move(path)), placeholder_(placeholder) {}
 
+Texture::Texture(std::string file, int width, int height, std::string path)
+    : path_(std::move(path)),
+      pending_(true),
+      pending_file_(std::move(file)),
+      pending_w_(std::max(1, width)),
+      pending_h_(std::max(1, height)) {}
+
 Texture::~Texture() = default;
+
+void Texture::decode_pending() const {
+  pending_ = false;
+  Image img;
+  const std::string error = img.load_png(pending_file_);
+  if (error.empty() && img.width() == pending_w_ && img.height() == pending_h_) {
+    image_ = std::move(img);
+    return;
+  }
+  log_warning(error.empty() ? strf("Image illisible : %s", pending_file_.c_str()) : error);
+  image_ = Image(pending_w_, pending_h_, Color(1, 0, 1, 1));
+  placeholder_ = true;
+}
 
 void Texture::mark_dirty() {
   dirty_ = true;
@@ -148,17 +171,40 @@ const Texture::Coverage& Texture::coverage(const Rect2& region) const {
   Coverage c;
   int lx = x1, ly = y1, hx = x0 - 1, hy = y0 - 1;
   bool opaque = x1 > x0 && y1 > y0;
-  const std::vector<uint8_t>& px = image_.bytes();
+  const std::vector<uint8_t>& px = image().bytes();
+  const int n = x1 - x0;
   for (int y = y0; y < y1; ++y) {
-    const uint8_t* row = &px[(size_t(y) * size_t(width()) + size_t(x0)) * 4 + 3];
-    for (int x = x0; x < x1; ++x, row += 4) {
-      if (*row != 255) opaque = false;
-      if (*row == 0) continue;
-      lx = std::min(lx, x);
-      hx = std::max(hx, x);
-      ly = std::min(ly, y);
-      hy = std::max(hy, y);
+    const uint8_t* row = &px[(size_t(y) * size_t(width()) + size_t(x0)) * 4];
+    if (opaque) {
+      // While every row so far was opaque, a row is tested whole: the AND of its pixels
+      // keeps an alpha byte of 255 only when every alpha is 255.
+      uint32_t all = 0xffffffffu;
+      for (int i = 0; i < n; ++i) {
+        uint32_t word;
+        std::memcpy(&word, row + size_t(i) * 4, 4);
+        all &= word;
+      }
+      uint8_t bytes[4];
+      std::memcpy(bytes, &all, 4);
+      if (bytes[3] == 255) {
+        lx = std::min(lx, x0);
+        hx = std::max(hx, x1 - 1);
+        ly = std::min(ly, y);
+        hy = std::max(hy, y);
+        continue;
+      }
+      opaque = false;
     }
+    // The row's first and last pixels that are not fully transparent.
+    int first = 0;
+    while (first < n && row[size_t(first) * 4 + 3] == 0) ++first;
+    if (first == n) continue;
+    int last = n - 1;
+    while (row[size_t(last) * 4 + 3] == 0) --last;
+    lx = std::min(lx, x0 + first);
+    hx = std::max(hx, x0 + last);
+    ly = std::min(ly, y);
+    hy = std::max(hy, y);
   }
   if (hx >= lx) c.visible = Rect2(lx, ly, hx - lx + 1, hy - ly + 1);
   c.opaque = opaque;

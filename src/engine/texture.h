@@ -51,19 +51,30 @@ class Image {
 class Texture {
  public:
   explicit Texture(Image image, std::string path = "", bool placeholder = false);
+  // A PNG file whose header gave its size: its pixels are decoded on first use, so a picture
+  // that is loaded but never drawn or read (a place left at once) costs no decoding. Should
+  // the file then not decode, the texture becomes a placeholder of that size.
+  Texture(std::string file, int width, int height, std::string path);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
-  int width() const { return image_.width(); }
-  int height() const { return image_.height(); }
+  int width() const { return pending_ ? pending_w_ : image_.width(); }
+  int height() const { return pending_ ? pending_h_ : image_.height(); }
   Vec2 size() const { return {double(width()), double(height())}; }
   // The resource path it was loaded from ("" for a picture made in code).
   const std::string& path() const { return path_; }
+  // A picture whose pixels are still to be decoded counts as sound.
   bool is_placeholder() const { return placeholder_; }
   // CPU access to the pixels; call mark_dirty after changing them.
-  const Image& image() const { return image_; }
-  Image& image() { return image_; }
+  const Image& image() const {
+    decode();
+    return image_;
+  }
+  Image& image() {
+    decode();
+    return image_;
+  }
   void mark_dirty();
   // Counts the changes announced by mark_dirty (pictures made from this one compare it).
   uint64_t version() const { return version_; }
@@ -86,9 +97,18 @@ class Texture {
   void clear_dirty() { dirty_ = false; }
 
  private:
-  Image image_;
+  // Reads the pending file, once.
+  void decode() const {
+    if (pending_) decode_pending();
+  }
+  void decode_pending() const;
+
+  mutable Image image_;
   std::string path_;
-  bool placeholder_ = false;
+  mutable bool placeholder_ = false;  // set by a decode that failed
+  mutable bool pending_ = false;
+  std::string pending_file_;
+  int pending_w_ = 0, pending_h_ = 0;
   bool dirty_ = true;
   uint64_t version_ = 0;
   mutable std::map<std::array<int, 4>, Coverage> coverage_;

@@ -104,5 +104,73 @@ TEST(DrawingTest, ResourceRootsPackFirstAndNoEscape) {
   EXPECT_EQ(try_load_texture(dir + "/none.png"), nullptr);
 }
 
+// Pictures are decoded when first used: the size is known from the header at once, and a file
+// whose pixels do not decode becomes a magenta placeholder of that size instead of failing.
+TEST(DrawingTest, PicturesDecodeOnFirstUse) {
+  const std::string dir = ::testing::TempDir() + "tolvary_lazy_png";
+  ASSERT_TRUE(make_dirs(dir));
+  Image img(6, 3, Color(0, 0, 1));
+  img.set_pixel(5, 2, Color(0, 1, 0));
+  ASSERT_EQ(img.save_png(dir + "/sound.png"), "");
+  std::string png;
+  ASSERT_TRUE(read_file(dir + "/sound.png", png));
+  ASSERT_GT(png.size(), 40u);
+  ASSERT_EQ(write_file_whole(dir + "/cut.png", png.substr(0, 40)), "");
+  ASSERT_EQ(write_file_whole(dir + "/text.png", "pas une image"), "");
+
+  TextureRef sound = try_load_texture(dir + "/sound.png");
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->size(), Vec2(6, 3));
+  EXPECT_EQ(sound->image().get_pixel(5, 2), Color(0, 1, 0));
+  EXPECT_EQ(sound->image().get_pixel(0, 0), Color(0, 0, 1));
+  EXPECT_FALSE(sound->is_placeholder());
+
+  TextureRef cut = try_load_texture(dir + "/cut.png");
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->size(), Vec2(6, 3));
+  EXPECT_EQ(cut->image().get_pixel(2, 1), Color(1, 0, 1));
+  EXPECT_TRUE(cut->is_placeholder());
+  EXPECT_EQ(cut->image().width(), 6);
+
+  EXPECT_EQ(try_load_texture(dir + "/text.png"), nullptr);
+}
+
+// What a region of a picture holds: the smallest rectangle of pixels that are not fully
+// transparent, and whether every pixel is opaque.
+TEST(DrawingTest, CoverageOfRegions) {
+  // 8 x 6, transparent; an opaque block at (2..4, 1..3), one faint pixel at (6, 4).
+  Image img(8, 6);
+  for (int y = 1; y <= 3; ++y)
+    for (int x = 2; x <= 4; ++x) img.set_pixel(x, y, Color(1, 0, 0));
+  img.set_pixel(6, 4, Color(0, 0, 1, 0.2f));
+  const Texture tex(std::move(img));
+  struct Case {
+    Rect2 region;
+    Rect2 visible;
+    bool opaque;
+  } cases[] = {
+      {{0, 0, 8, 6}, {2, 1, 5, 4}, false},  // the whole picture
+      {{2, 1, 3, 3}, {2, 1, 3, 3}, true},   // the block alone
+      {{3, 2, 1, 1}, {3, 2, 1, 1}, true},   // one pixel of it
+      {{0, 0, 2, 6}, {0, 0, 0, 0}, false},  // a blank column
+      {{4, 0, 10, 10}, {4, 1, 3, 4}, false},  // past the edges: cut to the picture
+      {{6, 4, 1, 1}, {6, 4, 1, 1}, false},  // faint: visible, not opaque
+      {{2, 1, 3, 4}, {2, 1, 3, 3}, false},  // the block and a blank row under it
+  };
+  for (const Case& c : cases) {
+    const Texture::Coverage& got = tex.coverage(c.region);
+    EXPECT_EQ(got.visible.position, c.visible.position) << c.region.position.x << "," << c.region.position.y;
+    EXPECT_EQ(got.visible.size, c.visible.size) << c.region.position.x << "," << c.region.position.y;
+    EXPECT_EQ(got.opaque, c.opaque) << c.region.position.x << "," << c.region.position.y;
+  }
+  // A wholly opaque picture: every part of it is opaque, and a filled picture keeps its fill.
+  const Texture full(Image(5, 4, Color(0, 1, 0)));
+  EXPECT_EQ(full.image().get_pixel(4, 3), Color(0, 1, 0));
+  EXPECT_TRUE(full.coverage({0, 0, 5, 4}).opaque);
+  EXPECT_EQ(full.coverage({1, 1, 2, 2}).visible.size, Vec2(2, 2));
+  EXPECT_TRUE(full.coverage({1, 1, 2, 2}).opaque);
+  EXPECT_EQ(Image(3, 3).get_pixel(1, 1), Color::transparent());
+}
+
 }  // namespace
 }  // namespace tolvary

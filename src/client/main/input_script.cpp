@@ -212,8 +212,9 @@ bool InputScript::step(const std::vector<std::string>& w, double) {
     return true;
   }
   if ((cmd == "tap" || cmd == "tap?") && w.size() >= 2) {
-    // A finger's tap, then a moment for what it opens to show and settle.
-    if (elapsed_ > 0) return elapsed_ >= SETTLE;
+    // A finger's tap, then a moment for what it opens to show and settle (S seconds, given
+    // after the target; 0 for only the next frame).
+    if (elapsed_ > 0) return elapsed_ >= arg_seconds(2, SETTLE);
     const std::optional<Vec2> at = target(w[1]);
     if (!at) {
       if (cmd == "tap") fail(strf("« %s » introuvable, caché ou couvert", w[1].c_str()));

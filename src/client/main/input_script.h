@@ -4,7 +4,7 @@
 //
 //   wait S            S seconds of game time
 //   until NAME [S]    until the control NAME is visible (at most S seconds, 10 by default)
-//   tap TARGET        a touch down and up at the target
+//   tap TARGET [S]    a touch down and up at the target, then S seconds to settle (0.15)
 //   drag FROM TO [S]  a finger from one target to the other over S seconds (0.4)
 //   walk X,Z [S [P]]  steers the player with the movement actions to that tile (S: at most 30;
 //                     P: the stick's pace, 0..1)

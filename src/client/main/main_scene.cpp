@@ -139,7 +139,13 @@ void MainScene::ready() {
   lumeli->target = player->handle<Node2D>();
   connect_signals();
   bind_place();
-  if (game_->player_location != world->location_id) swap_place(game_->player_location, "");
+  // A start in the village stands on its default spawn point too, not at the map's centre
+  // (inside the fountain).
+  if (game_->player_location != world->location_id) {
+    swap_place(game_->player_location, "");
+  } else {
+    player->position = world->spawn_position();
+  }
   if (!game_->test_mode) _open_home_first();
   if (game_->test_mode) apply_test_switches();
   place_companion();
@@ -501,6 +507,11 @@ OnlineSession* MainScene::online_session() const {
 
 void MainScene::process(double dt) {
   game_->frame(dt);
+  // The open pet home covers the whole view: the place beneath it is not drawn.
+  if (world) {
+    const PetHome* home = pet_home();
+    world->visible = !(home && home->is_visible_in_tree());
+  }
   if (audio_) audio_->process(dt);
   if (_online() && world) {
     if (OnlineSession* s = online_session()) {

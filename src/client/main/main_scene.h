@@ -122,12 +122,10 @@ class MainScene : public Node2D {
   std::string _pvp_partner;
   double _scan_accum = 0;
   bool _traveling = false;
+  // The duo round asked for or joined (its marks and seed are the minigame flow's).
   std::string _mg_game;
   std::string _mg_uuid;
-  int64_t _mg_seed = 0;
-  bool _mg_duo = false;
   int64_t _mg_friend = -1;
-  bool _mg_waiting = false;
 
   // --- Operations ---
   // Goes to another place; false while travelling, for an unknown or the current place.

@@ -104,9 +104,14 @@ std::string load_wav(const std::string& path, SoundRef& out) {
     sound->channels = wav.channels;
     const size_t count = length / (sizeof(int16_t) * wav.channels) * wav.channels;
     sound->samples.resize(count);
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    // The file's order is the machine's: one copy (a music track is megabytes).
+    SDL_memcpy(sound->samples.data(), data, count * sizeof(int16_t));
+#else
     for (size_t i = 0; i < count; ++i) {
       sound->samples[i] = int16_t(uint16_t(data[2 * i]) | uint16_t(data[2 * i + 1]) << 8);
     }
+#endif
     out = std::move(sound);
   }
   SDL_FreeWAV(data);
