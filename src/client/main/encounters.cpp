@@ -75,13 +75,6 @@ uint32_t seconds_part(double utc) {
   return static_cast<uint32_t>(static_cast<int64_t>(std::clamp(utc, 0.0, 4.0e9)));
 }
 
-std::vector<CreatureState> values_of(const std::vector<CreaturePtr>& creatures) {
-  std::vector<CreatureState> out;
-  for (const auto& c : creatures) {
-    if (c) out.push_back(*c);
-  }
-  return out;
-}
 
 std::vector<CreatureState> records_of(const Json& list) {
   std::vector<CreatureState> out;
@@ -112,15 +105,6 @@ void react(Node2D* node, const std::string& action) {
   } else if (auto* f = dynamic_cast<TeamFollower*>(node)) {
     f->react(action);
   }
-}
-
-// Act arguments are built outside the coroutines' co_await expressions: g++ 12 cannot keep
-// braced initialiser lists alive across a suspension.
-template <class T>
-Json one_key(const char* key, const T& value) {
-  Json args = Json::object();
-  args[key] = value;
-  return args;
 }
 
 }  // namespace
@@ -197,26 +181,35 @@ void Encounters::open_taming_view(WildCreature& creature, double progress, bool 
   }
 }
 
-Task<void> Encounters::online_taming(Handle<WildCreature> creature, bool pacified) {
+Task<Encounters::WildStart> Encounters::ask_wild_start(Handle<WildCreature> creature,
+                                                      std::string kind, Json args) {
   OnlineSession* link = scene_.online_session();
   WildCreature* c = creature.get();
   if (!link || !c) {
     if (c) c->taming = false;
-    co_return;
+    co_return WildStart{};
   }
   Handle<MainScene> scene = scene_.handle<MainScene>();
-  Json args = Json::object();
   args["wild"] = c->name();
-  args["pacified"] = pacified;
-  const ActResult answer = co_await link->act("tame_start", std::move(args));
-  if (!scene) co_return;
+  const ActResult answer = co_await link->act(std::move(kind), std::move(args));
+  if (!scene) co_return WildStart{};
   c = creature.get();
-  if (!c) co_return;
+  if (!c) co_return WildStart{};
   if (!answer.ok || scene_.session || scene_.battle) {
     c->taming = false;
     toast(answer.message);
-    co_return;
+    co_return WildStart{};
   }
+  co_return WildStart{c, answer};
+}
+
+Task<void> Encounters::online_taming(Handle<WildCreature> creature, bool pacified) {
+  Task<WildStart> asked =
+      ask_wild_start(std::move(creature), "tame_start", one_key("pacified", pacified));
+  const WildStart start = co_await asked;
+  WildCreature* c = start.creature;
+  if (!c) co_return;
+  const ActResult& answer = start.answer;
   c->set_genome(answer.value("genome"));
   open_taming_view(*c, answer.real_at("progress", 0.0), pacified);
 }
@@ -317,25 +310,13 @@ bool Encounters::start_battle(WildCreature* target) {
 }
 
 Task<void> Encounters::online_battle(Handle<WildCreature> creature) {
-  OnlineSession* link = scene_.online_session();
-  WildCreature* c = creature.get();
-  if (!link || !c) {
-    if (c) c->taming = false;
-    co_return;
-  }
-  Handle<MainScene> scene = scene_.handle<MainScene>();
-  Json args = Json::object();
-  args["wild"] = c->name();
-  args["rules"] = BattleEngine::RULES_LATEST;
-  const ActResult answer = co_await link->act("battle_start", std::move(args));
-  if (!scene) co_return;
-  c = creature.get();
+  Task<WildStart> asked =
+      ask_wild_start(std::move(creature), "battle_start",
+                     one_key("rules", BattleEngine::RULES_LATEST));
+  const WildStart start = co_await asked;
+  WildCreature* c = start.creature;
   if (!c) co_return;
-  if (!answer.ok || scene_.session || scene_.battle) {
-    c->taming = false;
-    toast(answer.message);
-    co_return;
-  }
+  const ActResult& answer = start.answer;
   c->set_genome(answer.value("genome"));
   GameState& game = scene_.game();
   const int64_t rules = answer.int_at("rules", 1);

@@ -17,6 +17,7 @@
 #include "base/task.h"
 #include "engine/math.h"
 #include "engine/node.h"
+#include "net/act_result.h"
 #include "rules/creature/creature_state.h"
 
 namespace tolvary {
@@ -110,6 +111,15 @@ class Encounters {
   void toast(const std::string& text);
   void run(Task<void> task);
   void after(double seconds, std::function<void()> fn);
+
+  // An encounter with a wild creature asked of the server (`kind`, the creature's name as
+  // "wild"): the creature and the answer when the encounter may open; otherwise the creature
+  // is released, the refusal shown, and no creature answered.
+  struct WildStart {
+    WildCreature* creature = nullptr;
+    ActResult answer;
+  };
+  Task<WildStart> ask_wild_start(Handle<WildCreature> creature, std::string kind, Json args);
 
   // Taming.
   void open_taming_view(WildCreature& creature, double progress, bool pacified);

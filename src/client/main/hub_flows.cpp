@@ -20,15 +20,6 @@
 namespace tolvary {
 namespace {
 
-// Act arguments are built outside the coroutines' co_await expressions: g++ 12 cannot keep
-// braced initialiser lists alive across a suspension.
-template <class T>
-Json one_key(const char* key, const T& value) {
-  Json args = Json::object();
-  args[key] = value;
-  return args;
-}
-
 std::string partner_of(const Json& m) {
   const std::string p = read_text(m, "partner");
   return p.empty() ? "?" : p;
@@ -86,28 +77,17 @@ void HubFlows::connect() {
     if (!scene_._online()) return;
     if (OnlineSession* s = scene_.online_session()) s->send_minigame_score(score);
   };
-  f->changed = [this] { sync_minigame_fields(); };
   f->on_result = [this](const std::string& game, const std::string& uuid, const Json& result) {
-    sync_minigame_fields();
     if (!read_bool(result, "ok", false)) return;
     const MinigameRecord* rec = scene_.game()._mdefs().game(game);
     react(uuid, rec ? rec->action : "play");
   };
-  // Heard after the flow's own handlers: the fields mirror the round the flow runs.
+  // The game and creature asked for, which a duo round's start from the server plays.
   p->start_requested.connect_tracked(life, [this](const std::string& game, const std::string& uuid, bool) {
     if (!scene_.game().minigame_block_reason(game, uuid).empty()) return;
     scene_._mg_game = game;
     scene_._mg_uuid = uuid;
-    sync_minigame_fields();
   });
-}
-
-void HubFlows::sync_minigame_fields() {
-  MinigameFlow* f = flow();
-  if (!f) return;
-  scene_._mg_waiting = f->waiting();
-  scene_._mg_duo = f->duo() || f->waiting();
-  if (f->round_seed() != 0) scene_._mg_seed = f->round_seed();
 }
 
 void HubFlows::react(const std::string& uuid, const std::string& action) {
@@ -183,12 +163,10 @@ void HubFlows::minigame_updated(const Json& m) {
                               });
   } else if (state == "start") {
     scene_._mg_game = read_text(m, "game");
-    scene_._mg_seed = read_int(m, "seed", 1);
+    const auto seed = static_cast<uint32_t>(read_int(m, "seed", 1));
     const double countdown = read_real(m, "countdown", 3.0);
     if (!p->visible) p->open(scene_._mg_game);
-    f->begin_duo(scene_._mg_game, scene_._mg_uuid, static_cast<uint32_t>(scene_._mg_seed), countdown,
-                 read_text(m, "partner"));
-    sync_minigame_fields();
+    f->begin_duo(scene_._mg_game, scene_._mg_uuid, seed, countdown, read_text(m, "partner"));
   } else if (state == "score") {
     p->partner_score(static_cast<int>(read_int(m, "them", 0)));
   } else if (state == "result") {
@@ -198,7 +176,6 @@ void HubFlows::minigame_updated(const Json& m) {
     const bool running = p->view && p->view->running;
     if (f->waiting() && !running) p->close_panel();
     f->end_duo();
-    sync_minigame_fields();
   }
 }
 
@@ -216,7 +193,6 @@ Task<void> HubFlows::join_minigame(std::string game, std::string uuid) {
   }
   // Waiting only while the round has not started yet.
   if (MinigameFlow* f = flow(); f && !f->duo()) f->joined();
-  sync_minigame_fields();
 }
 
 // --- Visits ----------------------------------------------------------------------------------

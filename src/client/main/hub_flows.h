@@ -53,7 +53,6 @@ class HubFlows {
   Task<void> request_trade(int64_t id);
   Task<void> request_visit(int64_t id);
   void react(const std::string& uuid, const std::string& action);
-  void sync_minigame_fields();
 
   MainScene& scene_;
 };

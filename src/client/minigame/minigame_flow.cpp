@@ -66,7 +66,6 @@ void MinigameFlow::begin_duo(const std::string& game, const std::string& uuid, u
   inviting_ = false;
   duo_ = true;
   panel_.begin(game, uuid, seed, countdown, partner);
-  if (changed) changed();
 }
 
 Task<void> MinigameFlow::start_online(std::string game, std::string uuid) {
@@ -105,7 +104,6 @@ Task<void> MinigameFlow::invite_online(std::string game, std::string uuid, std::
   if (duo_) co_return;
   inviting_ = true;
   panel_.waiting(strf("Invitation envoyée à %s…", panel_.friend_name.c_str()));
-  if (changed) changed();
 }
 
 void MinigameFlow::on_played(int score) {
@@ -135,7 +133,6 @@ void MinigameFlow::on_closed() {
   if ((inviting_ || duo_) && online()) online()->send_act("minigame_decline");
   inviting_ = false;
   duo_ = false;
-  if (changed) changed();
 }
 
 }  // namespace tolvary

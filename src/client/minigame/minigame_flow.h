@@ -33,9 +33,6 @@ class MinigameFlow : public Node {
   // Told each result shown (game, creature, result), so the scene can make the creature react.
   std::function<void(const std::string&, const std::string&, const Json&)> on_result;
 
-  // Told when the waiting or two-player mark changes.
-  std::function<void()> changed;
-
   // An invitation sent or joined waits for the server's start; closing the panel declines it.
   bool waiting() const { return inviting_; }
   bool duo() const { return duo_; }

@@ -156,6 +156,21 @@ Task<ApiReply> OnlineClient::call_api(std::string method, std::string path,
   co_return api_reply_of(answer);
 }
 
+Task<std::optional<ApiReply>> OnlineClient::busy_call(std::string status, Task<ApiReply> call,
+                                                      int expected) {
+  const Handle<OnlineClient> self = handle<OnlineClient>();
+  busy = true;
+  if (!status.empty()) set_status(status);
+  const ApiReply reply = co_await call;
+  if (!self) co_return std::nullopt;
+  busy = false;
+  if (expected != 0 && reply.status != expected) {
+    set_status(error_text(reply));
+    co_return std::nullopt;
+  }
+  co_return reply;
+}
+
 std::string OnlineClient::registration_problem(const std::string& mail,
                                                const std::string& password,
                                                const std::string& display_name, bool consent) {
@@ -181,25 +196,17 @@ Task<bool> OnlineClient::register_account(std::string mail, std::string password
     set_status(problem);
     co_return false;
   }
-  const Handle<OnlineClient> self = handle<OnlineClient>();
   const std::string trimmed = trim(mail);
   std::string name = trim(display_name);
   if (name.empty()) name = "Gardien";
-  busy = true;
-  set_status("Création du compte…");
   const Json body = {{"email", trimmed},
                      {"password", password},
                      {"display_name", name},
                      {"consent", {{"privacy_version", PRIVACY_VERSION}, {"minimum_age", true}}}};
-  Task<ApiReply> call = call_api("POST", "/accounts", body);
-  const ApiReply reply = co_await call;
-  if (!self) co_return false;
-  // Cleared before the login, which would otherwise find the client busy.
-  busy = false;
-  if (reply.status != 201) {
-    set_status(error_text(reply));
-    co_return false;
-  }
+  // The client is free again before the login, which would otherwise find it busy.
+  Task<std::optional<ApiReply>> call =
+      busy_call("Création du compte…", call_api("POST", "/accounts", body), 201);
+  if (!co_await call) co_return false;
   Task<bool> logged = login(trimmed, password);
   co_return co_await logged;
 }
@@ -207,18 +214,11 @@ Task<bool> OnlineClient::register_account(std::string mail, std::string password
 Task<bool> OnlineClient::login(std::string mail, std::string password) {
   if (busy) co_return false;
   const Handle<OnlineClient> self = handle<OnlineClient>();
-  busy = true;
-  set_status("Connexion…");
   const Json body = {{"email", mail}, {"password", password}};
-  Task<ApiReply> call = call_api("POST", "/sessions", body);
-  const ApiReply reply = co_await call;
-  if (!self) co_return false;
-  busy = false;
-  if (reply.status != 200) {
-    set_status(error_text(reply));
-    co_return false;
-  }
-  const std::string given = read_text(reply.data, "token");
+  Task<std::optional<ApiReply>> call = busy_call("Connexion…", call_api("POST", "/sessions", body), 200);
+  const std::optional<ApiReply> reply = co_await call;
+  if (!reply) co_return false;
+  const std::string given = read_text(reply->data, "token");
   if (!bearer_token_ok(given)) {
     set_status(TEXT_SESSION_REFUSED);
     co_return false;
@@ -267,32 +267,25 @@ Task<ApiReply> OnlineClient::refresh() {
 
 Task<bool> OnlineClient::upload(bool force) {
   if (busy || !is_logged_in()) co_return false;
-  const Handle<OnlineClient> self = handle<OnlineClient>();
-  busy = true;
-  set_status("Envoi de la partie…");
-  Task<ApiReply> ask_me = call_api("GET", "/me", std::nullopt, true);
-  const ApiReply me = co_await ask_me;
-  if (!self) co_return false;
-  if (me.status != 200) {
-    busy = false;
-    set_status(error_text(me));
-    co_return false;
-  }
-  const int64_t online = read_int(me.data, "save_revision", 0);
+  Task<std::optional<ApiReply>> ask_me =
+      busy_call("Envoi de la partie…", call_api("GET", "/me", std::nullopt, true), 200);
+  const std::optional<ApiReply> me = co_await ask_me;
+  if (!me) co_return false;
+  const int64_t online = read_int(me->data, "save_revision", 0);
   if (revision < 0 && online > 0 && !force) {
-    busy = false;
     set_status(strf("Une partie existe déjà en ligne (révision %lld). Récupère-la, ou envoie "
                     "quand même pour la remplacer.",
                     static_cast<long long>(online)));
     co_return false;
   }
+  busy = true;  // while the save is put together, as during the calls
   const int64_t base = (force || (revision < 0 && online == 0)) ? online : revision;
   const Json save = parse_json(game_.export_save_text()).value_or(Json::object());
   const Json body = {{"op_id", make_save_op_id()}, {"base_revision", base}, {"data", save}};
-  Task<ApiReply> put = call_api("PUT", "/save", body, true);
-  const ApiReply reply = co_await put;
-  if (!self) co_return false;
-  busy = false;
+  Task<std::optional<ApiReply>> put = busy_call("", call_api("PUT", "/save", body, true), 0);
+  const std::optional<ApiReply> answer = co_await put;
+  if (!answer) co_return false;
+  const ApiReply& reply = *answer;
   if (reply.status == 200) {
     revision = read_int(reply.data, "revision", base + 1);
     write_account_file();
@@ -310,18 +303,11 @@ Task<bool> OnlineClient::upload(bool force) {
 
 Task<bool> OnlineClient::download() {
   if (busy || !is_logged_in()) co_return false;
-  const Handle<OnlineClient> self = handle<OnlineClient>();
-  busy = true;
-  set_status("Récupération de la partie…");
-  Task<ApiReply> call = call_api("GET", "/save", std::nullopt, true);
-  const ApiReply reply = co_await call;
-  if (!self) co_return false;
-  busy = false;
-  if (reply.status != 200) {
-    set_status(error_text(reply));
-    co_return false;
-  }
-  const Json* data = find_key(reply.data, "data");
+  Task<std::optional<ApiReply>> call =
+      busy_call("Récupération de la partie…", call_api("GET", "/save", std::nullopt, true), 200);
+  const std::optional<ApiReply> reply = co_await call;
+  if (!reply) co_return false;
+  const Json* data = find_key(reply->data, "data");
   if (!data || data->is_null()) {
     set_status("Aucune partie en ligne pour ce compte.");
     co_return false;
@@ -330,7 +316,7 @@ Task<bool> OnlineClient::download() {
     set_status("Partie en ligne illisible.");
     co_return false;
   }
-  revision = read_int(reply.data, "revision", 0);
+  revision = read_int(reply->data, "revision", 0);
   write_account_file();
   set_status(strf("Partie récupérée (révision %lld).", static_cast<long long>(revision)));
   co_return true;
@@ -338,41 +324,26 @@ Task<bool> OnlineClient::download() {
 
 Task<bool> OnlineClient::export_to_clipboard() {
   if (busy || !is_logged_in()) co_return false;
-  const Handle<OnlineClient> self = handle<OnlineClient>();
-  busy = true;
-  set_status("Export de tes données…");
-  Task<ApiReply> call = call_api("GET", "/export", std::nullopt, true);
-  const ApiReply reply = co_await call;
-  if (!self) co_return false;
-  busy = false;
-  if (reply.status != 200) {
-    set_status(error_text(reply));
-    co_return false;
-  }
-  const std::string text = reply.data.dump(2, ' ', false, Json::error_handler_t::replace);
+  Task<std::optional<ApiReply>> call =
+      busy_call("Export de tes données…", call_api("GET", "/export", std::nullopt, true), 200);
+  const std::optional<ApiReply> reply = co_await call;
+  if (!reply) co_return false;
+  const std::string text = reply->data.dump(2, ' ', false, Json::error_handler_t::replace);
   if (!clipboard || !clipboard(text)) {
     set_status("Impossible de copier dans le presse-papiers.");
     co_return false;
   }
   set_status(strf("Tes données ont été copiées dans le presse-papiers (%zu créatures).",
-                  read_list(reply.data, "creatures").size()));
+                  read_list(reply->data, "creatures").size()));
   co_return true;
 }
 
 Task<bool> OnlineClient::delete_account(std::string password) {
   if (busy || !is_logged_in()) co_return false;
-  const Handle<OnlineClient> self = handle<OnlineClient>();
-  busy = true;
-  set_status("Suppression du compte…");
   const Json body = {{"password", password}};
-  Task<ApiReply> call = call_api("POST", "/account/delete", body, true);
-  const ApiReply reply = co_await call;
-  if (!self) co_return false;
-  busy = false;
-  if (reply.status != 200) {
-    set_status(error_text(reply));
-    co_return false;
-  }
+  Task<std::optional<ApiReply>> call =
+      busy_call("Suppression du compte…", call_api("POST", "/account/delete", body, true), 200);
+  if (!co_await call) co_return false;
   // The token is revoked with the account: leave the game session before forgetting it.
   if (OnlineSession* s = session()) s->leave();
   email.clear();

@@ -21,10 +21,10 @@ constexpr const char* TEXT_OFFLINE = "Hors ligne.";
 constexpr const char* TEXT_NO_ANSWER = "Le serveur ne répond pas.";
 constexpr const char* TEXT_RECONNECTING = "Reconnexion en cours, réessaie dans un instant.";
 constexpr const char* TEXT_DISCONNECTED = "Déconnecté du serveur de jeu.";
-constexpr const char* TEXT_UNREACHABLE = "Serveur de jeu injoignable.";
+constexpr const char* TEXT_GAME_UNREACHABLE = "Serveur de jeu injoignable.";
 constexpr const char* TEXT_CONNECTING = "Connexion au serveur de jeu…";
 constexpr const char* TEXT_RECONNECTING_STATUS = "Reconnexion au serveur de jeu…";
-constexpr const char* TEXT_SESSION_REFUSED = "Session refusée : reconnecte-toi.";
+constexpr const char* TEXT_GAME_SESSION_REFUSED = "Session refusée : reconnecte-toi.";
 
 std::string fill(const std::string& pattern, const std::string& value) {
   const size_t at = pattern.find("%s");
@@ -83,7 +83,7 @@ bool OnlineSession::join(const std::string& token) {
   if (!bearer_token_ok(token)) {
     // Never put a malformed token into a hello; the server would refuse it anyway.
     want_ = false;
-    set_status(TEXT_SESSION_REFUSED);
+    set_status(TEXT_GAME_SESSION_REFUSED);
     return false;
   }
   token_ = token;
@@ -111,7 +111,7 @@ bool OnlineSession::open() {
   auto socket = std::make_unique<WsClient>();
   if (!socket->connect(url, socket_options)) {
     socket_.reset();
-    set_status(TEXT_UNREACHABLE);
+    set_status(TEXT_GAME_UNREACHABLE);
     return false;
   }
   socket_ = std::move(socket);

@@ -4,6 +4,7 @@
 
 #include "client/creature/emote.h"
 #include "client/creature/wild_creature.h"
+#include "client/support/world_units.h"
 #include "client/world/world_area.h"
 #include "client/world/world_game.h"
 #include "engine/harness.h"
@@ -13,7 +14,7 @@ namespace tolvary {
 namespace {
 
 using testing::WorldGame;
-constexpr double T = 16;
+using test::T;
 
 struct Scene {
   Harness h;

@@ -10,8 +10,7 @@
 #include "client/ui/hud.h"
 #include "engine/harness.h"
 #include "rules/core/game_state.h"
-#include "server/game_server.h"
-#include "server/support/fake_accounts.h"
+#include "server/support/loopback_game.h"
 
 namespace tolvary {
 namespace {
@@ -25,27 +24,18 @@ struct Player {
   bool invited = false;
 };
 
-class VisitServerTest : public ::testing::Test {
+class VisitServerTest : public ::testing::Test, public LoopbackGame {
  protected:
   void SetUp() override {
     PetHome::reset_hatched();
-    ServerSettings settings;
-    settings.port = 0;
-    server_ = std::make_unique<GameServer>(settings, server_clock_, GameTables::load(),
-                                           [this](Scheduler& s) {
-                                             auto a = std::make_unique<FakeAccounts>(s);
-                                             accounts_ = a.get();
-                                             return a;
-                                           });
+    wait_frames = 1200;
     // The server's frame gate counts in the test's time, the time the pet homes run on.
-    server_->set_tick_source([this] { return static_cast<int64_t>(sim_ms_); });
-    server_->set_line_sink([](const std::string&) {});
-    ASSERT_TRUE(server_->start());
+    ASSERT_TRUE(start_over_fake_accounts([this] { return static_cast<int64_t>(sim_ms_); }));
     make(host_, "Alix", {"lumeli", "mochi"});
     make(guest_, "Bea", {"mochi"});
   }
   void TearDown() override {
-    server_->shutdown(500);
+    stop_game(500);
     PetHome::reset_hatched();
   }
 
@@ -57,17 +47,9 @@ class VisitServerTest : public ::testing::Test {
     ASSERT_TRUE(p.game->adopt(species[0]));
     for (size_t i = 1; i < species.size(); ++i) ASSERT_TRUE(p.game->tame(species[i]));
     PetHome::mark_hatched(*p.game, p.game->companion->creature_uuid);
-    const std::string token = "tok-" + name + "-0123456789abcdef0123";
-    FakeAccount account;
-    account.email = name + "@exemple.fr";
-    account.display_name = name;
-    account.save = Json::parse(p.game->export_save_text());
-    account.revision = 1;
-    accounts_->by_token[token] = account;
-
-    p.session = h_.root()->make_child<OnlineSession>(
-        p.game.get(), std::vector<std::string>{"--server-url=ws://127.0.0.1:" +
-                                               std::to_string(server_->port()) + "/tolvary-ws"});
+    const std::string token = fake_account(name, *p.game);
+    p.session = h_.root()->make_child<OnlineSession>(p.game.get(),
+                                                     std::vector<std::string>{"--server-url=" + ws_url()});
     p.hud = static_cast<Hud*>(h_.root()->add_child(std::make_unique<Hud>(p.game.get())));
     p.home = p.hud->add_child_screen(std::make_unique<PetHome>());
     p.hud->move_child(p.home, 0);
@@ -96,19 +78,10 @@ class VisitServerTest : public ::testing::Test {
     ASSERT_TRUE(p.session->join(token));
   }
 
-  void frame() {
+  void frame() override {
     sim_ms_ += 1000.0 / 60;
-    server_->frame(1.0 / 60);
+    server->frame(1.0 / 60);
     h_.step_frames(1);
-  }
-  bool until(const std::function<bool()>& pred, int max_frames = 1200) {
-    for (int i = 0; i < max_frames && !pred(); ++i) frame();
-    return pred();
-  }
-  template <class T>
-  T run(Task<T> task) {
-    EXPECT_TRUE(until([&] { return task.done(); }));
-    return task.result().value_or(T{});
   }
   static HomePet* by_uuid(PetHome* home, const std::string& uuid) {
     for (HomePet* p : home->pets)
@@ -117,16 +90,14 @@ class VisitServerTest : public ::testing::Test {
   }
 
   Harness h_;
-  Clock clock_, server_clock_;
+  Clock clock_;
   double sim_ms_ = 1'000'000;
-  FakeAccounts* accounts_ = nullptr;
-  std::unique_ptr<GameServer> server_;
   Player host_, guest_;
 };
 
 TEST_F(VisitServerTest, GuestVisitsStrokesAndLeavesWithinTheServersGate) {
   ASSERT_TRUE(until([&] { return host_.session->connected && guest_.session->connected; }));
-  until([&] { return guest_.home->visit_button->visible; }, 40);
+  until_frames([&] { return guest_.home->visit_button->visible; }, 40);
   ASSERT_TRUE(guest_.home->visit_button->visible);
 
   // The guest lists the players, asks the host, and the host accepts.
@@ -159,7 +130,7 @@ TEST_F(VisitServerTest, GuestVisitsStrokesAndLeavesWithinTheServersGate) {
   mine->mode = "idle";
   mine->timer = 1e6;
   mine->pos = {120, 100};
-  ASSERT_TRUE(until([&] { return theirs->pos.distance_to(mine->pos) < 0.05; }, 120));
+  ASSERT_TRUE(until_frames([&] { return theirs->pos.distance_to(mine->pos) < 0.05; }, 120));
 
   // A stroke of the guest becomes the host's care.
   guest_.home->ball.p = {300, 200};
@@ -172,10 +143,10 @@ TEST_F(VisitServerTest, GuestVisitsStrokesAndLeavesWithinTheServersGate) {
     if (i % 4 == 0) frame();
   }
   guest_.home->release(at);
-  ASSERT_TRUE(until([&] { return !host_.cares.empty(); }, 60));
+  ASSERT_TRUE(until_frames([&] { return !host_.cares.empty(); }, 60));
   EXPECT_EQ(host_.cares[0], std::make_pair(uuid, std::string("soothe")));
   EXPECT_TRUE(guest_.cares.empty());
-  EXPECT_TRUE(until([&] { return host_.home->paw_shown(); }, 10));
+  EXPECT_TRUE(until_frames([&] { return host_.home->paw_shown(); }, 10));
 
   // Three seconds of both fingers dragging and tapping: the server keeps both connections.
   const Vec2 a = host_.home->to_screen({60, 100});
@@ -208,7 +179,7 @@ TEST_F(VisitServerTest, GuestVisitsStrokesAndLeavesWithinTheServersGate) {
   EXPECT_EQ(by_uuid(guest_.home, guest_.game->companion->creature_uuid)->state, guest_.game->companion);
   ASSERT_TRUE(until([&] { return !host_.home->visit_on(); }));
   EXPECT_EQ(host_.hud->toast_label()->text(), "Bea a terminé la visite.");
-  EXPECT_TRUE(until([&] { return host_.home->visit_button->visible; }, 30));
+  EXPECT_TRUE(until_frames([&] { return host_.home->visit_button->visible; }, 30));
 }
 
 }  // namespace

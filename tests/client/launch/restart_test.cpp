@@ -13,6 +13,7 @@
 #include "base/json.h"
 #include "base/paths.h"
 #include "base/random.h"
+#include "client/main/game_run.h"
 #include "client/support/test_http_server.h"
 
 extern char** environ;
@@ -49,14 +50,9 @@ TEST(GameRestartTest, DownloadedPackAppliesAfterTheRestart) {
   std::string program = TOLVARY_GAME_BINARY;
   std::string force = "--force-update";
   char* argv[] = {program.data(), force.data(), const_cast<char*>(url.c_str()), nullptr};
-  std::vector<std::string> env_text = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                                       "XDG_DATA_HOME=" + (dir / "data").string(),
-                                       "HOME=" + dir.string()};
-  std::vector<char*> env;
-  for (auto& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
+  GameEnvironment env(dir);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data()), 0);
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.pointers.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
 

@@ -15,52 +15,27 @@
 #include "client/world/world_area.h"
 #include "main_fixture.h"
 #include "rules/battle/battle_engine.h"
-#include "server/game_server.h"
-#include "server/support/fake_accounts.h"
+#include "server/support/loopback_game.h"
 
 namespace tolvary::testing {
 namespace {
 
-struct DuelServerTest : MainFixture {
-  Clock server_clock;
-  FakeAccounts* accounts = nullptr;
-  std::unique_ptr<GameServer> server;
+struct DuelServerTest : MainFixture, LoopbackGame {
   std::unique_ptr<GameState> other_game;
   OnlineSession* other = nullptr;
   std::vector<Json> other_got;  // the other side's "pvp" messages
 
   void SetUp() override {
     MainFixture::SetUp();
-    ServerSettings settings;
-    settings.port = 0;
-    server = std::make_unique<GameServer>(settings, server_clock, GameTables::load(),
-                                          [this](Scheduler& s) {
-                                            auto a = std::make_unique<FakeAccounts>(s);
-                                            accounts = a.get();
-                                            return a;
-                                          });
-    server->set_line_sink([](const std::string&) {});
-    ASSERT_TRUE(server->start());
+    wait_frames = 1200;
+    ASSERT_TRUE(start_over_fake_accounts());
   }
   void TearDown() override {
     MainFixture::TearDown();
-    if (server) server->shutdown(500);
+    stop_game(500);
   }
 
-  std::string url() const {
-    return "ws://127.0.0.1:" + std::to_string(server->port()) + "/tolvary-ws";
-  }
-  std::string account(const std::string& name, GameState& g) {
-    const std::string token = "tok-" + name + "-0123456789abcdef0123";
-    FakeAccount a;
-    a.email = name + "@exemple.fr";
-    a.display_name = name;
-    a.save = Json::parse(g.export_save_text());
-    a.revision = 1;
-    accounts->by_token[token] = a;
-    return token;
-  }
-  void frame() {
+  void frame() override {
     server->frame(1.0 / 60);
     if (other && scene && scene->player) {
       // The other device stands a tile from the scene's player.
@@ -68,35 +43,26 @@ struct DuelServerTest : MainFixture {
     }
     h.step_frames(1);
   }
-  bool until(const std::function<bool()>& pred, int max_frames = 1200) {
-    for (int i = 0; i < max_frames && !pred(); ++i) frame();
-    return pred();
-  }
-  template <class T>
-  T run(Task<T> task) {
-    EXPECT_TRUE(until([&] { return task.done(); }));
-    return task.result().value_or(T{});
-  }
 };
 
 TEST_F(DuelServerTest, AChallengedPlayerDuelsToTheEnd) {
-  start({"--test-mode", "--server-url=" + url()});
+  start({"--test-mode", "--server-url=" + ws_url()});
   game->combat = true;
   ASSERT_TRUE(game->has_companion());
-  scene->online_client->token = account("Alix", *game);
+  scene->online_client->token = fake_account("Alix", *game);
   ASSERT_TRUE(scene->online_client->join_game());
 
   other_game = std::make_unique<GameState>(clock, GameTables::load());
   other_game->persist = false;
   ASSERT_TRUE(other_game->adopt("mochi"));
-  other = h.root()->make_child<OnlineSession>(other_game.get(), std::vector<std::string>{"--server-url=" + url()});
+  other = h.root()->make_child<OnlineSession>(other_game.get(), std::vector<std::string>{"--server-url=" + ws_url()});
   other->pvp_updated.connect([this](const Json& m) { other_got.push_back(m); });
   int64_t alix = -1;
   other->players_updated.connect([&](const std::string&, const std::vector<PlayersEntry>& list) {
     for (const PlayersEntry& e : list)
       if (e.name == "Alix") alix = e.id;
   });
-  ASSERT_TRUE(other->join(account("Bea", *other_game)));
+  ASSERT_TRUE(other->join(fake_account("Bea", *other_game)));
   ASSERT_TRUE(until([&] {
     OnlineSession* mine = scene->online_session();
     return mine && mine->connected && other->connected;
@@ -124,7 +90,7 @@ TEST_F(DuelServerTest, AChallengedPlayerDuelsToTheEnd) {
     const bool theirs = engine->needs_action(0);
     const size_t seen = other_got.size();
     if (mine) {
-      ASSERT_TRUE(until([&] { return !scene->hud->battle_view->locked(); }, 60));
+      ASSERT_TRUE(until_frames([&] { return !scene->hud->battle_view->locked(); }, 60));
       const std::string chosen = BattleView::actions_for(*engine).front();
       ASSERT_TRUE(h.tap(BattleView::node_name(chosen))) << h.last_error();
     }

@@ -1,7 +1,6 @@
 #include "client/main/encounters.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
 
@@ -19,16 +18,13 @@
 #include "client/ui/taming_view.h"
 #include "client/world/world_area.h"
 #include "engine/label.h"
-#include "main_fixture.h"
+#include "online_fixture.h"
 #include "rules/battle/battle_engine.h"
 #include "rules/core/game_state.h"
 #include "rules/world/taming_session.h"
-#include "client/online/session_fixture.h"
 
 namespace tolvary::testing {
 namespace {
-
-constexpr double FRAME = 1.0 / 60.0;
 
 bool same_color(Color a, Color b) {
   return std::abs(a.r - b.r) < 1e-3 && std::abs(a.g - b.g) < 1e-3 && std::abs(a.b - b.b) < 1e-3;
@@ -45,62 +41,25 @@ std::vector<Emote*> floats_on(Node* node) {
   return out;
 }
 
-struct EncounterTest : MainFixture {
+struct EncounterTest : OnlineMainFixture {
   std::vector<std::string> sounds;
-  std::unique_ptr<FakeGameServer> fake;
+
+  // Waiting plays no game time here: only what the test advances passes.
+  EncounterTest() { until_dt = 0; }
 
   // The game in test mode with combat on or off; `online` joins a scripted game server.
   MainScene* begin(bool combat = true, bool online = false) {
     std::vector<std::string> switches = {"--test-mode"};
-    if (online) {
-      fake = std::make_unique<FakeGameServer>();
-      switches.push_back("--server-url=" + fake->server.ws_url("/tolvary-ws"));
-    }
+    if (online) switches.push_back(serve());
     start(switches);
     game->combat = combat;
     scene->encounters().play_sound = [this](const std::string& id) { sounds.push_back(id); };
-    if (online) {
-      scene->online_client->token = "tok_0123456789abcdefghijklmnop";
-      EXPECT_TRUE(scene->online_client->join_game());
-      EXPECT_TRUE(until([&] {
-        OnlineSession* s = scene->online_session();
-        return s && s->connected;
-      }));
-      EXPECT_TRUE(scene->_online());
-    }
+    if (online) join();
     return scene;
   }
 
-  void frame(double dt = FRAME) {
-    if (fake) fake->server.poll();
-    h.step_frames(1, dt);
-  }
   void advance(double seconds) {
     for (int i = 0; i < int(seconds * 60 + 0.5); ++i) frame();
-  }
-  // Frames of no game time until pred holds (5 s of real time at most).
-  bool until(const std::function<bool()>& pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      frame(0);
-    }
-    return true;
-  }
-  // The acts of that kind the scripted server received.
-  std::vector<Json> acts(const std::string& kind) const {
-    std::vector<Json> out;
-    for (const Json& m : fake->of_type("act")) {
-      if (read_text(m, "kind") == kind) out.push_back(m);
-    }
-    return out;
-  }
-  void answer(testing_net::WsPeer& p, const Json& m, Json reply) {
-    reply["t"] = "result";
-    reply["op"] = m["op"];
-    reply["kind"] = m["kind"];
-    if (!reply.contains("ok")) reply["ok"] = true;
-    p.send(compact_text(reply));
   }
 
   // A discovered wild creature `tiles` from the player, the scan's tame candidate.
@@ -179,14 +138,14 @@ TEST_F(EncounterTest, LeavingAnOnlineTamingSendsTameLeave) {
   press_encounter(w, "TameButton");
   ASSERT_TRUE(until([&] { return scene->session != nullptr; }));
   EXPECT_DOUBLE_EQ(scene->session->progress, 25.0);
-  const auto starts = acts("tame_start");
+  const auto starts = acts_of("tame_start");
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(read_text(starts[0], "wild"), "TestSpot");
   EXPECT_FALSE(read_bool(starts[0], "pacified", true));
 
   ASSERT_TRUE(h.tap("Taming_leave")) << h.last_error();
   EXPECT_EQ(scene->session, nullptr);
-  ASSERT_TRUE(until([&] { return !acts("tame_leave").empty(); }));
+  ASSERT_TRUE(until([&] { return !acts_of("tame_leave").empty(); }));
   EXPECT_FALSE(w->taming);
   advance(29.5);
   EXPECT_FALSE(w->can_tame());
@@ -447,7 +406,7 @@ TEST_F(EncounterTest, CombatOffRefusesEveryBattle) {
   EXPECT_FALSE(w->taming);
   scene->encounters().pvp_updated(
       {{"t", "pvp"}, {"state", "invite"}, {"id", 3}, {"partner", "Bea"}, {"message", "Bea te propose un duel."}});
-  ASSERT_TRUE(until([&] { return !acts("pvp_decline").empty(); }));
+  ASSERT_TRUE(until([&] { return !acts_of("pvp_decline").empty(); }));
   EXPECT_FALSE(scene->hud->dialogue_shown());
   EXPECT_TRUE(scene->encounters().start_taming(w));  // taming is always offered
 }
@@ -590,9 +549,9 @@ TEST_F(PvpTest, SideOneSeesItsOwnCreature) {
   const std::string chosen = BattleView::actions_for(*scene->battle).front();
   ASSERT_TRUE(h.tap(BattleView::node_name(chosen))) << h.last_error();
   EXPECT_TRUE(scene->hud->battle_view->locked());
-  ASSERT_TRUE(until([&] { return !acts("pvp_action").empty(); }));
-  EXPECT_EQ(read_text(acts("pvp_action")[0], "action"), chosen);
-  EXPECT_EQ(read_int(acts("pvp_action")[0], "turn", -1), 1);
+  ASSERT_TRUE(until([&] { return !acts_of("pvp_action").empty(); }));
+  EXPECT_EQ(read_text(acts_of("pvp_action")[0], "action"), chosen);
+  EXPECT_EQ(read_int(acts_of("pvp_action")[0], "turn", -1), 1);
 
   auto server = reference();
   ASSERT_NE(server, nullptr);

@@ -3,7 +3,6 @@
 // game server.
 #include "client/main/hub_flows.h"
 
-#include <chrono>
 #include <functional>
 #include <map>
 
@@ -11,19 +10,19 @@
 #include "client/home/pet_home.h"
 #include "client/minigame/minigame_flow.h"
 #include "client/minigame/minigame_panel.h"
+#include "client/minigame/minigame_view.h"
 #include "client/online/online_client.h"
 #include "client/online/remote_players.h"
-#include "client/online/session_fixture.h"
 #include "client/player/player.h"
 #include "client/ui/hud.h"
-#include "main_fixture.h"
+#include "online_fixture.h"
 #include "net/protocol/client_messages.h"
 #include "rules/core/game_state.h"
 
 namespace tolvary::testing {
 namespace {
 
-class HubFlowsTest : public MainFixture {
+class HubFlowsTest : public OnlineMainFixture {
  protected:
   PetHome* home() { return scene->pet_home(); }
   MinigamePanel* panel() { return dynamic_cast<MinigamePanel*>(scene->hud->minigame_panel); }
@@ -95,7 +94,7 @@ TEST_F(HubFlowsTest, OfflineMinigamesTakeAFreshSeedAndADuoNeedsAPartner) {
   h.step_frames(1);
   ASSERT_TRUE(h.tap("Minigame_solo")) << h.last_error();
   EXPECT_NE(flow->round_seed(), first);
-  EXPECT_EQ(scene->_mg_seed, flow->round_seed());
+  EXPECT_EQ(panel()->view->seed_value, flow->round_seed());
 }
 
 TEST_F(HubFlowsTest, OfflineHomeActionsRunTheLocalRules) {
@@ -114,59 +113,11 @@ TEST_F(HubFlowsTest, OfflineHomeActionsRunTheLocalRules) {
 
 class OnlineHubTest : public HubFlowsTest {
  protected:
-  static constexpr const char* TOKEN = "tok_0123456789abcdefghijklmnop";
-
   void go_online() {
-    start({"--test-mode", "--server-url=" + fake.server.ws_url("/tolvary-ws")});
-    fake.save = Json::parse(game->export_save_text());
-    fake.on_act = [this](testing_net::WsPeer& p, const Json& m) {
-      const std::string kind = read_text(m, "kind");
-      acts.push_back(m);
-      Json reply = Json{{"ok", true}, {"message", ""}};
-      if (auto it = replies.find(kind); it != replies.end()) reply = it->second;
-      reply["t"] = "result";
-      reply["op"] = m["op"];
-      reply["kind"] = kind;
-      if (!m.contains("op") || m["op"].is_null()) return;  // fire and forget
-      p.send(compact_text(reply));
-    };
-    scene->online_client->token = TOKEN;
-    ASSERT_TRUE(scene->online_client->join_game());
-    ASSERT_TRUE(until([&] { return scene->online_session()->connected; }));
-    ASSERT_TRUE(scene->_online());
-  }
-  void frame() {
-    fake.server.poll();
-    h.step_frames(1);
-  }
-  bool until(const std::function<bool()>& pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      frame();
-    }
-    return true;
-  }
-  void settle() {
-    for (int i = 0; i < 10; ++i) frame();
-  }
-  int count(const std::string& kind) const {
-    int n = 0;
-    for (const Json& a : acts) n += read_text(a, "kind") == kind;
-    return n;
-  }
-  bool sent(const std::string& kind) {
-    return until([&] { return count(kind) > 0; });
-  }
-  Json args_of(const std::string& kind) const {
-    for (auto it = acts.rbegin(); it != acts.rend(); ++it)
-      if (read_text(*it, "kind") == kind) return ActMsg::from_json(*it).args;
-    return Json();
-  }
-  // Sends a server message and plays frames until `seen` holds (the message has been read).
-  bool server_says(const Json& m, const std::function<bool()>& seen) {
-    fake.peer()->send(compact_text(m));
-    return until(seen);
+    start({"--test-mode", serve()});
+    fake->save = Json::parse(game->export_save_text());
+    answer_from_replies();
+    join();
   }
   // Another player standing beside ours, as the scan finds it.
   void other_player_near() {
@@ -180,9 +131,6 @@ class OnlineHubTest : public HubFlowsTest {
     scene->_trade_target = 42;
     scene->_mg_friend = 42;
   }
-  FakeGameServer fake;
-  std::map<std::string, Json> replies;
-  std::vector<Json> acts;
 };
 
 TEST_F(OnlineHubTest, OnlineRoundsUseTheServersSeedAndClosingAnInvitationDeclinesOnce) {
@@ -203,14 +151,14 @@ TEST_F(OnlineHubTest, OnlineRoundsUseTheServersSeedAndClosingAnInvitationDecline
   ASSERT_TRUE(h.tap("Minigame_duo")) << h.last_error();
   ASSERT_TRUE(until([&] { return h.is_visible("Minigame_waiting"); }));
   EXPECT_EQ(read_int(args_of("minigame_invite"), "to", 0), 42);
-  EXPECT_TRUE(scene->_mg_waiting);
+  EXPECT_TRUE(flow->waiting());
   ASSERT_TRUE(h.tap("Minigame_cancel")) << h.last_error();
   settle();
   panel()->close_panel();
   settle();
   EXPECT_EQ(count("minigame_decline"), 1);
-  EXPECT_FALSE(scene->_mg_waiting);
-  EXPECT_FALSE(scene->_mg_duo);
+  EXPECT_FALSE(flow->waiting());
+  EXPECT_FALSE(flow->duo());
 }
 
 TEST_F(OnlineHubTest, AnInvitationJoinedStartsOnTheServersStartAndEndsAlone) {
@@ -223,20 +171,20 @@ TEST_F(OnlineHubTest, AnInvitationJoinedStartsOnTheServersStartAndEndsAlone) {
   ASSERT_TRUE(h.tap("Dialogue_action")) << h.last_error();  // "Jouer"
   ASSERT_TRUE(sent("minigame_join"));
   EXPECT_EQ(args_of("minigame_join"), (Json{{"target", game->companion->creature_uuid}}));
-  ASSERT_TRUE(until([&] { return scene->_mg_waiting; }));
+  ASSERT_TRUE(until([&] { return panel()->flow()->waiting(); }));
 
   ASSERT_TRUE(server_says(Json{{"t", "minigame"}, {"state", "start"}, {"game", "bulles"}, {"seed", 777},
                                {"countdown", 2.0}, {"partner", "Camille"}},
                           [&] { return h.is_visible("Minigame_play"); }));
   EXPECT_EQ(panel()->flow()->round_seed(), 777u);
   EXPECT_EQ(h.text("Minigame_partner"), "Camille : 0");
-  EXPECT_TRUE(scene->_mg_duo);
-  EXPECT_FALSE(scene->_mg_waiting);
+  EXPECT_TRUE(panel()->flow()->duo());
+  EXPECT_FALSE(panel()->flow()->waiting());
   EXPECT_TRUE(server_says(Json{{"t", "minigame"}, {"state", "score"}, {"them", 5}},
                           [&] { return h.text("Minigame_partner") == "Camille : 5"; }));
   EXPECT_TRUE(server_says(Json{{"t", "minigame"}, {"state", "alone"}, {"message", "Camille est parti."}},
                           [&] { return toast() == "Camille est parti."; }));
-  EXPECT_FALSE(scene->_mg_duo);
+  EXPECT_FALSE(panel()->flow()->duo() || panel()->flow()->waiting());
   // The round under way goes on alone.
   EXPECT_TRUE(h.is_visible("Minigame_play"));
 }
@@ -251,7 +199,7 @@ TEST_F(OnlineHubTest, AWaitingInvitationCancelledClosesThePanel) {
   EXPECT_TRUE(server_says(Json{{"t", "minigame"}, {"state", "cancelled"}, {"message", "Invitation refusée."}},
                           [&] { return toast() == "Invitation refusée."; }));
   EXPECT_FALSE(panel()->visible);
-  EXPECT_FALSE(scene->_mg_waiting);
+  EXPECT_FALSE(panel()->flow()->waiting());
 }
 
 TEST_F(OnlineHubTest, VisitInvitationsAreAskedOnceAndASecondDuringAVisitIsEnded) {
@@ -334,7 +282,7 @@ TEST_F(OnlineHubTest, OnlineHomeActionsAreActsAndRelaysGoToTheSession) {
   EXPECT_EQ(args_of("rename"), (Json{{"uuid", "x"}, {"name", "Plume"}}));
 
   home()->send_visit("visit_paw", Json{{"x", 10}, {"y", 20}, {"down", true}});
-  EXPECT_TRUE(until([&] { return !fake.of_type("visit_paw").empty(); }));
+  EXPECT_TRUE(until([&] { return !fake->of_type("visit_paw").empty(); }));
 }
 
 }  // namespace

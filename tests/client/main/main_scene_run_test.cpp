@@ -1,17 +1,14 @@
 // The tolvary binary in test mode: straight into the main scene, the picture at 2.5 s, then
 // out by itself, leaving the test save behind; "--start-location=" frames that place.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <map>
 
 #include "base/json.h"
 #include "engine/texture.h"
-
-extern char** environ;
+#include "game_run.h"
 
 namespace tolvary {
 namespace {
@@ -21,29 +18,11 @@ struct GameRun {
   std::string save;
 };
 
-// Runs the game with the switches in its own data folder.
+// Runs the game with the switches in its own data folder; what it left as its test save.
 GameRun run_game(const std::filesystem::path& dir, std::vector<std::string> args) {
-  std::string program = TOLVARY_GAME_BINARY;
-  args.insert(args.begin(), program);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_text = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                                       "XDG_DATA_HOME=" + (dir / "data").string(),
-                                       "HOME=" + dir.string()};
-  std::vector<char*> env;
-  for (auto& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
   GameRun r;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data()) != 0) return r;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return r;
-  r.code = WEXITSTATUS(status);
-  std::ifstream f(dir / "data" / "tolvary" / "tolvary_test_save.json");
-  std::stringstream text;
-  text << f.rdbuf();
-  r.save = text.str();
+  r.code = run_game_binary(dir, std::move(args));
+  if (r.code >= 0) r.save = file_text(dir / "data" / "tolvary" / "tolvary_test_save.json");
   return r;
 }
 

@@ -133,6 +133,9 @@ TEST_F(MainSceneTest, TravelRefusalsAndTheToast) {
 
 TEST_F(MainSceneTest, FromTheForestToTheVillageMarker) {
   start();
+  // A start in the village stands on its spawn point, clear of the fountain.
+  ASSERT_EQ(scene->world->location_id, "village");
+  EXPECT_EQ(scene->player->position, WorldArea::at({0, 4}));
   ASSERT_TRUE(scene->travel("foret"));
   ASSERT_TRUE(scene->travel("village"));
   auto* marker = dynamic_cast<Node2D*>(scene->world->child_named("FromForet"));

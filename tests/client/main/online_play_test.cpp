@@ -358,14 +358,17 @@ TEST_F(OnlinePlayTest, TwoPlayersTradePlayVisitAndFindItAllAfterARestart) {
       << alix_.toast() << " / " << bea_.toast() << ::testing::PrintToString(mg_log) << state_of(alix_)
       << state_of(bea_) << ::testing::PrintToString(server_lines()) << bea_.session()->last_error();
   // Both play the same round together, each with its own creature.
+  auto flow_of = [](Device& d) {
+    return dynamic_cast<MinigamePanel*>(d.scene->hud->minigame_panel)->flow();
+  };
   for (Device* d : {&alix_, &bea_}) {
-    EXPECT_TRUE(d->scene->_mg_duo) << d->name;
-    EXPECT_FALSE(d->scene->_mg_waiting) << d->name;
+    EXPECT_TRUE(flow_of(*d)->duo()) << d->name;
+    EXPECT_FALSE(flow_of(*d)->waiting()) << d->name;
     EXPECT_EQ(d->scene->_mg_game, "souffle");
     EXPECT_EQ(d->scene->_mg_uuid, d->game->companion->creature_uuid) << d->name;
   }
-  EXPECT_EQ(alix_.scene->_mg_seed, bea_.scene->_mg_seed);
-  EXPECT_NE(alix_.scene->_mg_seed, 0);
+  EXPECT_EQ(flow_of(alix_)->round_seed(), flow_of(bea_)->round_seed());
+  EXPECT_NE(flow_of(alix_)->round_seed(), 0u);
   ASSERT_TRUE(until([&] {
     play(alix_);
     play(bea_);

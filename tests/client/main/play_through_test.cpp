@@ -4,24 +4,38 @@
 // and hands in the quest, breeds an egg in the refuge that hatches, plays a minigame, and quits. A second start
 // finds everything as it was left, the pet home open over the refuge.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "base/json.h"
+#include "game_run.h"
 
 namespace tolvary {
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const FIRST_RUN = R"(# A new player picks a starter and feeds it in the pet home.
+// The taming started from the encounter row and played by the view's best actions, each only
+// when it is offered; then the tame's dialogue, when there is one, closed.
+const char* const TAME_BY_THE_BEST_ACTIONS = R"(tap TameButton
+tap? Taming_observe
+tap? Taming_treat
+tap? Taming_play
+tap? Taming_soothe
+tap? Taming_treat
+tap? Taming_play
+tap? Taming_soothe
+tap? Taming_treat
+tap? Taming_play
+tap? Taming_soothe
+wait 1
+tap? Dialogue
+)";
+
+const std::string FIRST_RUN = std::string(R"(# A new player picks a starter and feeds it in the pet home.
 until Launch_play
 tap Launch_play
 until Adopt_mochi
@@ -56,37 +70,11 @@ tap? Dialogue
 walk 0,-2 10 0.1
 wait 1
 tap Interact_button
-tap TameButton
-tap? Taming_observe
-tap? Taming_treat
-tap? Taming_play
-tap? Taming_soothe
-tap? Taming_treat
-tap? Taming_play
-tap? Taming_soothe
-tap? Taming_treat
-tap? Taming_play
-tap? Taming_soothe
-wait 1
-tap? Dialogue
-walk 4,0 10 0.3
+)") + TAME_BY_THE_BEST_ACTIONS + R"(walk 4,0 10 0.3
 wait 7
 tap? Dialogue
 tap? Interact_button
-tap TameButton
-tap? Taming_observe
-tap? Taming_treat
-tap? Taming_play
-tap? Taming_soothe
-tap? Taming_treat
-tap? Taming_play
-tap? Taming_soothe
-tap? Taming_treat
-tap? Taming_play
-tap? Taming_soothe
-wait 1
-tap? Dialogue
-# Meals in the pet home (opened from the world) for the elder's quest.
+)" + TAME_BY_THE_BEST_ACTIONS + R"(# Meals in the pet home (opened from the world) for the elder's quest.
 tap HomeButton
 wait 0.5
 advance 3
@@ -152,46 +140,18 @@ quit
 )";
 
 // Runs the game on a script in its own data folder; the exit code (-1 when it did not end).
-int play(const fs::path& dir, const std::string& name, const char* script) {
+int play(const fs::path& dir, const std::string& name, const std::string& script) {
   const fs::path file = dir / (name + ".txt");
   { std::ofstream(file) << script; }
-  std::string program = TOLVARY_GAME_BINARY;
   // Day, whatever the hour the test runs at: the forest's day creatures are out.
-  std::vector<std::string> args = {program, "--no-update", "--hour=11", "--seconds=300",
+  std::vector<std::string> args = {"--no-update", "--hour=11", "--seconds=300",
                                    "--script=" + file.string()};
-  if (name != "first") args.erase(args.begin() + 2);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_text = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                                       "XDG_DATA_HOME=" + (dir / "data").string(),
-                                       "HOME=" + dir.string()};
-  std::vector<char*> env;
-  for (auto& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
-  posix_spawn_file_actions_t io;
-  posix_spawn_file_actions_init(&io);
-  const std::string log = (dir / (name + ".log")).string();
-  posix_spawn_file_actions_addopen(&io, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&io, 1, 2);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &io, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&io);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-std::string read_all(const fs::path& p) {
-  std::ifstream f(p);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
+  if (name != "first") args.erase(args.begin() + 1);
+  return run_game_binary(dir, std::move(args), (dir / (name + ".log")).string());
 }
 
 Json save_of(const fs::path& dir) {
-  return Json::parse(read_all(dir / "data" / "tolvary" / "tolvary_save.json"), nullptr, false);
+  return Json::parse(file_text(dir / "data" / "tolvary" / "tolvary_save.json"), nullptr, false);
 }
 
 std::set<std::string> uuids(const Json& save) {
@@ -204,7 +164,7 @@ TEST(PlayThroughTest, ANewPlayerPlaysQuitsAndFindsItAllAgain) {
   const fs::path dir = fs::path(TOLVARY_TEST_OUTPUT) / "play_through";
   fs::remove_all(dir);
   fs::create_directories(dir);
-  ASSERT_EQ(play(dir, "first", FIRST_RUN), 0) << read_all(dir / "first.log");
+  ASSERT_EQ(play(dir, "first", FIRST_RUN), 0) << file_text(dir / "first.log");
   const Json first = save_of(dir);
   ASSERT_FALSE(first.is_discarded());
   // The starter, the quest handed in with its reward, two tamed adults and their hatched young.
@@ -212,7 +172,7 @@ TEST(PlayThroughTest, ANewPlayerPlaysQuitsAndFindsItAllAgain) {
   EXPECT_EQ(first["quests"]["done"], Json::array({"premiers_soins"}));
   EXPECT_GE(first["inventory"]["items"].value("friandise", 0), 2);
   const Json& residents = first["residents"];
-  ASSERT_EQ(residents.size(), 3u) << read_all(dir / "first.log");
+  ASSERT_EQ(residents.size(), 3u) << file_text(dir / "first.log");
   int adults = 0, young = 0;
   for (const Json& r : residents) {
     EXPECT_EQ(r.value("species_id", ""), "brumousse");
@@ -225,7 +185,7 @@ TEST(PlayThroughTest, ANewPlayerPlaysQuitsAndFindsItAllAgain) {
   EXPECT_EQ(first.value("player_location", ""), "refuge");
   // The round was played to its result; a scoring round is the game's first best. The taps
   // land by the clock, so a slow run (sanitizers) may score nothing.
-  const std::string log = read_all(dir / "first.log");
+  const std::string log = file_text(dir / "first.log");
   const std::string shown = "SCRIPT: Minigame_result = Score : ";
   const size_t at = log.find(shown);
   ASSERT_NE(at, std::string::npos) << log;
@@ -238,7 +198,7 @@ TEST(PlayThroughTest, ANewPlayerPlaysQuitsAndFindsItAllAgain) {
   EXPECT_NE(first.value("discovered_species", Json::array()).dump().find("brumousse"), std::string::npos);
 
   // The second start: the same household, the pet home open (the script waits for it).
-  ASSERT_EQ(play(dir, "second", SECOND_RUN), 0) << read_all(dir / "second.log");
+  ASSERT_EQ(play(dir, "second", SECOND_RUN), 0) << file_text(dir / "second.log");
   const Json second = save_of(dir);
   ASSERT_FALSE(second.is_discarded());
   EXPECT_EQ(second["companion"].value("creature_uuid", "x"), first["companion"].value("creature_uuid", "y"));
@@ -247,7 +207,7 @@ TEST(PlayThroughTest, ANewPlayerPlaysQuitsAndFindsItAllAgain) {
   EXPECT_EQ(second["team"], first["team"]);
   EXPECT_EQ(second["inventory"]["items"], first["inventory"]["items"]);
   EXPECT_EQ(second["minigames"]["best"], first["minigames"]["best"]);
-  EXPECT_NE(read_all(dir / "second.log").find("lieu=refuge compagnon=mochi"), std::string::npos);
+  EXPECT_NE(file_text(dir / "second.log").find("lieu=refuge compagnon=mochi"), std::string::npos);
 }
 
 // A line that cannot be played ends the run with code 3 and says which line and why.
@@ -256,8 +216,8 @@ TEST(PlayThroughTest, AScriptLineThatCannotRunEndsTheRun) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   EXPECT_EQ(play(dir, "bad", "until Launch_play\n# a comment\n\ntap Nulle_part\nquit\n"), 3);
-  EXPECT_NE(read_all(dir / "bad.log").find("SCRIPT: ligne 4 : « Nulle_part » introuvable"), std::string::npos)
-      << read_all(dir / "bad.log");
+  EXPECT_NE(file_text(dir / "bad.log").find("SCRIPT: ligne 4 : « Nulle_part » introuvable"), std::string::npos)
+      << file_text(dir / "bad.log");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // state's notices, offline against the local game, online against a scripted game server.
 #include "client/main/refuge_life.h"
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -15,14 +14,13 @@
 #include "client/home/pet_home.h"
 #include "client/npc/villager.h"
 #include "client/online/online_client.h"
-#include "client/online/session_fixture.h"
 #include "client/player/player.h"
 #include "client/ui/breeding_screen.h"
 #include "client/ui/care_room.h"
 #include "client/ui/creature_list.h"
 #include "client/ui/hud.h"
 #include "client/world/world_area.h"
-#include "main_fixture.h"
+#include "online_fixture.h"
 #include "net/protocol/client_messages.h"
 #include "rules/core/game_state.h"
 #include "rules/creature/species_catalog.h"
@@ -60,7 +58,7 @@ struct HeardSounds {
   void clear() { audio->audio().clear_calls(); }
 };
 
-class RefugeLifeTest : public MainFixture {
+class RefugeLifeTest : public OnlineMainFixture {
  protected:
   MainScene* begin(std::vector<std::string> switches = {"--test-mode"}) {
     start(std::move(switches));
@@ -496,66 +494,12 @@ TEST_F(RefugeLifeTest, NoticesOfTheGameStateToastAndSound) {
 
 class OnlineRefugeTest : public RefugeLifeTest {
  protected:
-  static constexpr const char* TOKEN = "tok_0123456789abcdefghijklmnop";
-
   void go_online() {
-    begin({"--test-mode", "--server-url=" + fake.server.ws_url("/tolvary-ws")});
-    fake.save = Json::parse(game->export_save_text());
-    fake.on_act = [this](testing_net::WsPeer& p, const Json& m) {
-      const std::string kind = read_text(m, "kind");
-      acts.push_back(m);
-      Json reply = Json{{"ok", true}, {"message", ""}};
-      if (auto it = replies.find(kind); it != replies.end()) reply = it->second;
-      reply["t"] = "result";
-      reply["op"] = m["op"];
-      reply["kind"] = kind;
-      if (hold) {
-        held.push_back(compact_text(reply));
-        return;
-      }
-      p.send(compact_text(reply));
-    };
-    scene->online_client->token = TOKEN;
-    ASSERT_TRUE(scene->online_client->join_game());
-    ASSERT_TRUE(until([&] { return scene->online_session()->connected; }));
-    ASSERT_TRUE(scene->_online());
+    begin({"--test-mode", serve()});
+    fake->save = Json::parse(game->export_save_text());
+    answer_from_replies();
+    join();
   }
-  void frame() {
-    fake.server.poll();
-    h.step_frames(1);
-  }
-  bool until(const std::function<bool()>& pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      frame();
-    }
-    return true;
-  }
-  // Sends the held answers and waits until the scene has read them.
-  void release_held() {
-    hold = false;
-    for (const std::string& text : held) fake.peer()->send(text);
-    held.clear();
-    settle();
-  }
-  void settle() {
-    for (int i = 0; i < 10; ++i) frame();
-  }
-  bool sent(const std::string& kind) {
-    return until([&] {
-      for (const Json& a : acts)
-        if (read_text(a, "kind") == kind) return true;
-      return false;
-    });
-  }
-  Json last_args() const { return acts.empty() ? Json() : ActMsg::from_json(acts.back()).args; }
-
-  FakeGameServer fake;
-  std::map<std::string, Json> replies;
-  std::vector<Json> acts;
-  bool hold = false;
-  std::vector<std::string> held;
 };
 
 TEST_F(OnlineRefugeTest, ActsCarryTheirArgumentsAndTheirAnswersAreToasted) {
@@ -597,7 +541,7 @@ TEST_F(OnlineRefugeTest, ActsCarryTheirArgumentsAndTheirAnswersAreToasted) {
   };
   for (const Case& c : cases) {
     replies[c.kind] = c.reply;
-    acts.clear();
+    forget_acts();
     scene->hud->toast("");
     c.start();
     ASSERT_TRUE(sent(c.kind)) << c.kind;
@@ -613,9 +557,9 @@ TEST_F(OnlineRefugeTest, ActsCarryTheirArgumentsAndTheirAnswersAreToasted) {
 TEST_F(OnlineRefugeTest, CompanionCareGoesThroughTheSessionsCareMessage) {
   go_online();
   life().care_from_list(game->companion->creature_uuid, "feed");
-  ASSERT_TRUE(until([&] { return !fake.of_type("care").empty(); }));
-  EXPECT_EQ(read_text(fake.of_type("care").back(), "action"), "feed");
-  EXPECT_TRUE(acts.empty());
+  ASSERT_TRUE(until([&] { return !fake->of_type("care").empty(); }));
+  EXPECT_EQ(read_text(fake->of_type("care").back(), "action"), "feed");
+  EXPECT_TRUE(acts().empty());
 }
 
 // A resident cared for online shows its mark after the answer, unless its node went meanwhile.
@@ -646,7 +590,7 @@ TEST_F(OnlineRefugeTest, ResidentCareMarksOnlyANodeThatStillExists) {
   kept->queue_free();
   h.step_frames(1);
   hold = true;
-  acts.clear();
+  forget_acts();
   life().care_from_list("u-resident", "clean");
   ASSERT_TRUE(sent("care"));
   WildCreature* late = resident("ResidentLate");

@@ -1,88 +1,50 @@
 // The account client and its game session against the real account service and the real game
 // server on loopback: what a player does from "Envoyer ma partie" to leaving.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 
-#include "accounts/service_process.h"
 #include "base/paths.h"
 #include "client/online/online_client.h"
 #include "client/online/online_session.h"
 #include "engine/scene_tree.h"
 #include "rules/core/game_state.h"
-#include "server/game_server.h"
-#include "server/http_account_api.h"
+#include "server/support/loopback_game.h"
 
 namespace tolvary {
 namespace {
 
-class RealServerTest : public ::testing::Test {
+class RealServerTest : public ::testing::Test, public LoopbackGame {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tolvary_real_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+    dir_ = make_test_folder("real");
+    ASSERT_FALSE(dir_.empty());
     std::filesystem::create_directories(dir_ / "device");
-    ASSERT_TRUE(accounts_.start({"--port=0", "--db=" + (dir_ / "accounts.db").string(),
-                                 "--fast-hash", "--threads=2"}));
-    const std::string api = "http://127.0.0.1:" + std::to_string(accounts_.port()) + "/v1";
-    ServerSettings settings;
-    settings.port = 0;
-    settings.api_url = api;
-    server_ = std::make_unique<GameServer>(settings, server_clock_, GameTables::load(),
-                                           [api](Scheduler& s) {
-                                             return std::make_unique<HttpAccountApi>(s, api);
-                                           });
-    server_->set_line_sink([this](const std::string& line) { server_lines_.push_back(line); });
-    ASSERT_TRUE(server_->start());
+    ASSERT_TRUE(start_over_account_service(dir_));
 
     game_ = std::make_unique<GameState>(clock_, GameTables::load());
     game_->persist = false;
     ASSERT_TRUE(game_->adopt("lumeli"));
     set_user_data_dir((dir_ / "device").string());
     OnlineClient::Options o;
-    o.switches = {"--api-url=" + api,
-                  "--server-url=ws://127.0.0.1:" + std::to_string(server_->port()) + "/tolvary-ws"};
+    o.switches = {"--api-url=" + api, "--server-url=" + ws_url()};
     o.use_secret_store = false;
     client_ = tree_->root()->make_child<OnlineClient>(*game_, o);
     tree_->step(0);
   }
   void TearDown() override {
     tree_.reset();
-    if (server_) server_->shutdown(2000);
-    server_.reset();
-    EXPECT_EQ(accounts_.stop(), 0);
+    EXPECT_EQ(stop_game(2000), 0);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
 
-  void frame() {
-    server_->frame(1.0 / 60);
+  void frame() override {
+    server->frame(1.0 / 60);
     tree_->step(0);
-  }
-  bool until(const std::function<bool()>& pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      frame();
-    }
-    return true;
-  }
-  template <class T>
-  T run(Task<T> task) {
-    EXPECT_TRUE(until([&] { return task.done(); }));
-    if constexpr (!std::is_void_v<T>) return task.result().value_or(T{});
   }
 
   std::filesystem::path dir_;
-  ServiceProcess accounts_;
-  Clock server_clock_;
-  std::unique_ptr<GameServer> server_;
-  std::vector<std::string> server_lines_;
   Clock clock_;
   std::unique_ptr<GameState> game_;
   std::unique_ptr<SceneTree> tree_ = std::make_unique<SceneTree>();
@@ -123,7 +85,7 @@ TEST_F(RealServerTest, PlayOnlineActAndLeave) {
   ASSERT_TRUE(until([&] { return !s->has_socket(); }));
   EXPECT_FALSE(s->connected);
   EXPECT_EQ(client_->last_status(), "Déconnecté du serveur de jeu.");
-  for (const auto& line : server_lines_) EXPECT_EQ(line.find(client_->token), std::string::npos);
+  for (const auto& line : server_lines) EXPECT_EQ(line.find(client_->token), std::string::npos);
 }
 
 }  // namespace

@@ -7,13 +7,14 @@
 
 #include "client/creature/sheet_sprite.h"
 #include "client/online/remote_players.h"
+#include "client/support/world_units.h"
 #include "engine/harness.h"
 #include "engine/label.h"
 
 namespace tolvary {
 namespace {
 
-constexpr double T = 16;
+using test::T;
 constexpr double PI = std::numbers::pi;
 
 PlayersEntry entry(int64_t id, std::string name, double x, double z, double ry = 0, double s = 0) {

@@ -1,23 +1,17 @@
 // Two players on their own devices, each through the account client and its game session,
 // against the real account service and the real game server: they see each other walk in the
 // village and trade, and both stored saves hold the result.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <deque>
 #include <filesystem>
 
-#include "accounts/service_process.h"
 #include "base/paths.h"
 #include "client/online/online_client.h"
 #include "client/online/online_session.h"
 #include "engine/scene_tree.h"
 #include "rules/core/game_state.h"
-#include "server/game_server.h"
-#include "server/http_account_api.h"
+#include "server/support/loopback_game.h"
 
 namespace tolvary {
 namespace {
@@ -34,52 +28,25 @@ struct Device {
   std::string boarder;
 };
 
-class TradeSessionTest : public ::testing::Test {
+class TradeSessionTest : public ::testing::Test, public LoopbackGame {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tolvary_trade_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+    dir_ = make_test_folder("trade");
+    ASSERT_FALSE(dir_.empty());
     std::filesystem::create_directories(dir_ / "device");
-    ASSERT_TRUE(accounts_.start(
-        {"--port=0", "--db=" + (dir_ / "accounts.db").string(), "--fast-hash", "--threads=2"}));
-    api_ = "http://127.0.0.1:" + std::to_string(accounts_.port()) + "/v1";
-    ServerSettings settings;
-    settings.port = 0;
-    settings.api_url = api_;
-    const std::string api = api_;
-    server_ = std::make_unique<GameServer>(
-        settings, server_clock_, GameTables::load(),
-        [api](Scheduler& s) { return std::make_unique<HttpAccountApi>(s, api); });
-    server_->set_line_sink([this](const std::string& line) { server_lines_.push_back(line); });
-    ASSERT_TRUE(server_->start());
+    ASSERT_TRUE(start_over_account_service(dir_));
     set_user_data_dir((dir_ / "device").string());
   }
   void TearDown() override {
     for (Device& d : devices_) d.tree.reset();
-    if (server_) server_->shutdown(2000);
-    server_.reset();
-    EXPECT_EQ(accounts_.stop(), 0);
+    EXPECT_EQ(stop_game(2000), 0);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
 
-  void frame() {
-    server_->frame(1.0 / 60);
+  void frame() override {
+    server->frame(1.0 / 60);
     for (Device& d : devices_) d.tree->step(1.0 / 60);
-  }
-  bool until(const std::function<bool()>& pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      frame();
-    }
-    return true;
-  }
-  template <class T>
-  T run(Task<T> task) {
-    EXPECT_TRUE(until([&] { return task.done(); }));
-    return task.result().value_or(T{});
   }
 
   // A device whose player registers, uploads a game with one boarder and a few carrots, and
@@ -94,8 +61,7 @@ class TradeSessionTest : public ::testing::Test {
     d.boarder = c->creature_uuid;
     d.game->inventory.items = {{"carotte", 3}};
     OnlineClient::Options o;
-    o.switches = {"--api-url=" + api_,
-                  "--server-url=ws://127.0.0.1:" + std::to_string(server_->port()) + "/tolvary-ws"};
+    o.switches = {"--api-url=" + api, "--server-url=" + ws_url()};
     o.use_secret_store = false;
     d.client = d.tree->root()->make_child<OnlineClient>(*d.game, o);
     d.tree->step(0);
@@ -135,11 +101,6 @@ class TradeSessionTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
-  ServiceProcess accounts_;
-  std::string api_;
-  Clock server_clock_;
-  std::unique_ptr<GameServer> server_;
-  std::vector<std::string> server_lines_;
   std::deque<Device> devices_;
 };
 
@@ -176,7 +137,7 @@ TEST_F(TradeSessionTest, TwoPlayersSeeEachOtherWalkAndTrade) {
   ASSERT_TRUE(until(
       [&] { return a.trades.back()["state"] == "done" && b.trades.back()["state"] == "done"; }));
   EXPECT_EQ(a.trades.back()["message"], "Échange réussi !");
-  EXPECT_EQ(server_lines_.back(), "TOLVARY_SERVER_TRADE Rhéa <-> Sacha");
+  EXPECT_EQ(server_lines.back(), "TOLVARY_SERVER_TRADE Rhéa <-> Sacha");
 
   // Both games took the server's saves; both stored saves hold the trade.
   EXPECT_EQ(a.game->find_resident(a.boarder), nullptr);

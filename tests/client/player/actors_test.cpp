@@ -11,6 +11,7 @@
 #include "client/creature/emote.h"
 #include "client/creature/sheet_sprite.h"
 #include "client/player/player.h"
+#include "client/support/world_units.h"
 #include "client/world/world_area.h"
 #include "client/world/world_game.h"
 #include "engine/harness.h"
@@ -21,7 +22,7 @@ namespace tolvary {
 namespace {
 
 using testing::WorldGame;
-constexpr double T = 16;
+using test::T;
 constexpr double STEP = 1.0 / 60.0;
 
 TEST(PlayerTest, WalksByActionStrengthWithItsAcceleration) {

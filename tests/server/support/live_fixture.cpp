@@ -1,22 +1,19 @@
 #include "server/support/live_fixture.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "base/random.h"
 #include "base/strings.h"
+#include "server/support/test_system.h"
 #include "server/support/server_fixture.h"
 
 namespace tolvary {
 
 void LiveTest::SetUp() {
-  char pattern[] = "/tmp/tolvary-server-test-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  dir_ = pattern;
+  dir_ = make_test_folder("server-test").string();
+  ASSERT_FALSE(dir_.empty());
   start_accounts();
   start_server();
 }
@@ -76,18 +73,7 @@ std::vector<std::string> LiveTest::server_lines() const {
   return all;
 }
 
-long LiveTest::server_rss_kib() const {
-  std::ifstream status(strf("/proc/%d/status", static_cast<int>(server_->pid())));
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      long kib = 0;
-      status >> kib;
-      return kib;
-    }
-  }
-  return 0;
-}
+long LiveTest::server_rss_kib() const { return process_rss_kib(static_cast<int>(server_->pid())); }
 
 LiveAccount LiveTest::new_account(const std::string& name) {
   LiveAccount a;
