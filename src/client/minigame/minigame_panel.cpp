@@ -58,15 +58,10 @@ const EconomyBalance& MinigamePanel::economy() const {
 
 void MinigamePanel::setup(Hud& h) {
   hud = &h;
-  set_anchors_preset(Preset::FullRect);
-  mouse_filter = MouseFilter::Stop;
-  auto* center = make_child<CenterContainer>("Center");
-  center->set_anchors_preset(Preset::FullRect);
-  PanelContainer* panel = h._panel(center);
-  auto* box = panel->make_child<VBoxContainer>("Box");
+  build_frame(h, Frame(0, std::nullopt).dimmed(DIM));
 
   // Menu.
-  menu_ = section(box, "Minigame_menu");
+  menu_ = section(box_, "Minigame_menu");
   h._label(menu_, "Mini-jeux", 30)->set_horizontal_alignment(Label::HAlign::Center);
   auto* games = centred_row(menu_, "Games");
   if (GameState* gs = h.game()) {
@@ -95,7 +90,7 @@ void MinigamePanel::setup(Hud& h) {
         {200, 84});
 
   // Play.
-  play_ = section(box, "Minigame_play");
+  play_ = section(box_, "Minigame_play");
   auto* top = play_->make_child<HBoxContainer>("Top");
   top->add_theme_constant_override("separation", 20);
   play_title_ = h._label(top, "", 24, TITLE, "Minigame_play_title");
@@ -119,7 +114,7 @@ void MinigamePanel::setup(Hud& h) {
   view->finished.connect([this](int s) { played.emit(s); });
 
   // Result.
-  result_ = section(box, "Minigame_result_box");
+  result_ = section(box_, "Minigame_result_box");
   result_text_ = h._label(result_, "", 26, Hud::TEXT, "Minigame_result");
   result_text_->set_autowrap(true);
   result_text_->custom_minimum_size = {760, 0};
@@ -132,7 +127,7 @@ void MinigamePanel::setup(Hud& h) {
         {200, 84});
 
   // Waiting.
-  wait_ = section(box, "Minigame_waiting");
+  wait_ = section(box_, "Minigame_waiting");
   wait_text_ = h._label(wait_, "", 24, Hud::TEXT, "Minigame_wait_text");
   wait_text_->set_autowrap(true);
   wait_text_->custom_minimum_size = {700, 0};
@@ -141,14 +136,11 @@ void MinigamePanel::setup(Hud& h) {
         {220, 84});
   // Solo rounds play on the game state until the main scene hands the flow its sender.
   if (GameState* gs = h.game()) add_child(std::make_unique<MinigameFlow>(*this, *gs));
-  hide();
 }
 
 MinigameFlow* MinigamePanel::flow() const {
   return static_cast<MinigameFlow*>(find_child("MinigameFlow", false));
 }
-
-void MinigamePanel::draw(Canvas& canvas) const { canvas.draw_rect({{0, 0}, size}, DIM); }
 
 void MinigamePanel::show_section(Control* which) {
   for (Control* s : {static_cast<Control*>(menu_), static_cast<Control*>(play_),

@@ -11,7 +11,7 @@
 
 #include "base/json.h"
 #include "base/signal.h"
-#include "client/ui/hud.h"
+#include "client/ui/overlay_base.h"
 #include "rules/items/economy_balance.h"
 
 namespace tolvary {
@@ -20,7 +20,7 @@ class MinigameFlow;
 class MinigameView;
 class OptionButton;
 
-class MinigamePanel : public ChildScreen {
+class MinigamePanel : public OverlayBase {
  public:
   static constexpr Color DIM{0.08f, 0.06f, 0.14f, 0.7f};
   static constexpr Color TITLE{1.0f, 0.88f, 0.55f};
@@ -28,7 +28,7 @@ class MinigamePanel : public ChildScreen {
   static constexpr Color FLASH{1.0f, 0.85f, 0.3f};
   static constexpr Color OFF{0.7f, 0.7f, 0.75f};
 
-  MinigamePanel() : ChildScreen("MinigamePanel") {}
+  MinigamePanel() : OverlayBase("MinigamePanel") {}
 
   Hud* hud = nullptr;
   MinigameView* view = nullptr;
@@ -60,7 +60,6 @@ class MinigamePanel : public ChildScreen {
   static std::string items_text(const ItemCounts& items, const EconomyBalance& economy);
 
   void process(double dt) override;
-  void draw(Canvas& canvas) const override;
 
  private:
   void request_start(bool duo);

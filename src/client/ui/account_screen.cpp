@@ -25,7 +25,7 @@ Label* wrapped(Label* l) {
 }  // namespace
 
 void AccountScreen::setup(Hud& hud) {
-  build_frame(hud, 580, 10);
+  build_frame(hud, Frame(580));
   open_page = [](const std::string& url) { open_in_browser(url); };
   HBoxContainer* head = hbox(box_, 12, "AccountHead");
   hud._label(head, "Compte en ligne", 30)->size_flags_horizontal = Control::EXPAND_FILL;

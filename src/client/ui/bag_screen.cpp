@@ -2,7 +2,6 @@
 
 #include "base/strings.h"
 #include "client/ui/panel_colors.h"
-#include "client/ui/screen_util.h"
 #include "rules/core/game_state.h"
 
 namespace tolvary {
@@ -13,21 +12,20 @@ using panel_colors::GOLD;
 using panel_colors::LAVENDER;
 }  // namespace
 
-BagScreen::BagScreen(std::string name) : OverlayScreen(std::move(name)) {}
+BagScreen::BagScreen(std::string name) : OverlayBase(std::move(name)) {}
 
 void BagScreen::setup(Hud& hud) {
-  hud_ = &hud;
-  Hud::Overlay o = build_overlay(hud, "BagPanel", 520, 10);
-  hud._label(o.box, "Sac", 30, Hud::TEXT, "Bag_title")->set_horizontal_alignment(Label::HAlign::Center);
-  items_ = o.box->make_child<VBoxContainer>("Bag_items");
+  build_frame(hud, Frame(520).named("BagPanel").fitting_view());
+  hud._label(box_, "Sac", 30, Hud::TEXT, "Bag_title")->set_horizontal_alignment(Label::HAlign::Center);
+  items_ = box_->make_child<VBoxContainer>("Bag_items");
   items_->add_theme_constant_override("separation", 6);
-  cook_ = hud._action_button(o.box, "", [this] { hud_->cook_requested.emit(TREAT_RECIPE); }, "Bag_cook");
+  cook_ = hud._action_button(box_, "", [this] { hud_->cook_requested.emit(TREAT_RECIPE); }, "Bag_cook");
   cook_->custom_minimum_size = {480, 60};
-  recipes_ = o.box->make_child<VBoxContainer>("Bag_recipes");
+  recipes_ = box_->make_child<VBoxContainer>("Bag_recipes");
   recipes_->add_theme_constant_override("separation", 10);
-  remedy_ = hud._action_button(o.box, "", [this] { hud_->remedy_requested.emit(remedy_uuid_); }, "Bag_remedy");
+  remedy_ = hud._action_button(box_, "", [this] { hud_->remedy_requested.emit(remedy_uuid_); }, "Bag_remedy");
   remedy_->custom_minimum_size = {480, 60};
-  hud._action_button(o.box, "Fermer", [this] { close(); }, "Bag_close")->size_flags_horizontal =
+  hud._action_button(box_, "Fermer", [this] { close(); }, "Bag_close")->size_flags_horizontal =
       SHRINK_CENTER;
   if (GameState* g = hud.game())
     g->inventory_changed.connect_tracked(life(), [this] {

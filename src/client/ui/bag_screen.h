@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "client/ui/screen_util.h"
+#include "client/ui/overlay_base.h"
 #include "rules/items/economy_balance.h"
 
 namespace tolvary {
 
-class BagScreen : public OverlayScreen {
+class BagScreen : public OverlayBase {
  public:
   static constexpr const char* TREAT_RECIPE = "friandises";
   static constexpr const char* REMEDY_ITEM = "remede";
@@ -27,7 +27,6 @@ class BagScreen : public OverlayScreen {
   static std::string ingredients_text(const ItemCounts& in, const EconomyBalance& economy);
 
  private:
-  Hud* hud_ = nullptr;
   VBoxContainer* items_ = nullptr;
   Button* cook_ = nullptr;
   VBoxContainer* recipes_ = nullptr;

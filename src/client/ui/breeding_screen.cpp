@@ -13,7 +13,7 @@
 namespace tolvary {
 
 void BreedingScreen::setup(Hud& hud) {
-  build_frame(hud, 680, 10);
+  build_frame(hud, Frame(680));
   hud._label(box_, "Reproduction", 30, Hud::TEXT, "Breed_title");
   HBoxContainer* lists = hbox(box_, 16, "BreedLists");
   for (OptionButton** list : {&first_, &second_}) {

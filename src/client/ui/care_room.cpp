@@ -325,15 +325,9 @@ void CareStage::draw_front(Canvas& c) const {
 
 void CareRoom::setup(Hud& h) {
   hud = &h;
-  set_anchors_preset(Preset::FullRect);
-  mouse_filter = MouseFilter::Stop;
-  auto* center = make_child<CenterContainer>("Center");
-  center->set_anchors_preset(Preset::FullRect);
-  PanelContainer* panel = h._panel(center);
-  auto* box = panel->make_child<VBoxContainer>("Box");
-  box->add_theme_constant_override("separation", 10);
+  build_frame(h, Frame().dimmed(DIM));
 
-  auto* top = box->make_child<HBoxContainer>("Top");
+  auto* top = box_->make_child<HBoxContainer>("Top");
   top->add_theme_constant_override("separation", 12);
   Button* prev = h._action_button(top, "◀", [this] { show_member(index - 1); }, "Care_prev");
   prev->custom_minimum_size = {84, 64};
@@ -349,12 +343,12 @@ void CareRoom::setup(Hud& h) {
     bars_[i] = h._bar(cell, CARE_NEEDS[i].color, {120, 14}, std::string("Care_bar_") + CARE_NEEDS[i].need);
   }
 
-  stage = static_cast<CareStage*>(box->add_child(std::make_unique<CareStage>(*this)));
+  stage = static_cast<CareStage*>(box_->add_child(std::make_unique<CareStage>(*this)));
   stage->custom_minimum_size = {1060, 430};
-  hint_ = h._label(box, "", 18, Hud::TEXT, "Care_hint");
+  hint_ = h._label(box_, "", 18, Hud::TEXT, "Care_hint");
   hint_->set_horizontal_alignment(Label::HAlign::Center);
 
-  auto* row = box->make_child<HBoxContainer>("Tools");
+  auto* row = box_->make_child<HBoxContainer>("Tools");
   row->add_theme_constant_override("separation", 12);
   row->size_flags_horizontal = SHRINK_CENTER;
   for (const ToolInfo& t : TOOLS) {
@@ -366,10 +360,7 @@ void CareRoom::setup(Hud& h) {
   h._action_button(row, "Fermer", [this] { hide(); }, "Care_close")->custom_minimum_size = {170, 84};
 
   if (GameState* gs = h.game()) gs->companion_changed.connect_tracked(alive_, [this] { refresh(); });
-  hide();
 }
-
-void CareRoom::draw(Canvas& canvas) const { canvas.draw_rect({{0, 0}, size}, DIM); }
 
 void CareRoom::open(const std::string& uuid) {
   members_.clear();

@@ -13,7 +13,7 @@
 
 #include "base/rng.h"
 #include "base/signal.h"
-#include "client/ui/hud.h"
+#include "client/ui/overlay_base.h"
 #include "engine/texture.h"
 #include "rules/core/game_state.h"
 
@@ -93,7 +93,7 @@ class CareStage : public Control {
   Rng fx_;  // cosmetic only
 };
 
-class CareRoom : public ChildScreen {
+class CareRoom : public OverlayBase {
  public:
   static constexpr int FOAM_NEEDED = 6;
   static constexpr int FOAM_MAX = 16;
@@ -105,7 +105,7 @@ class CareRoom : public ChildScreen {
   static constexpr Color DIM{0.08f, 0.06f, 0.14f, 0.75f};
   static constexpr Color OFF{0.7f, 0.7f, 0.75f};
 
-  CareRoom() : ChildScreen("CareRoom") {}
+  CareRoom() : OverlayBase("CareRoom") {}
 
   Hud* hud = nullptr;
   CareStage* stage = nullptr;
@@ -127,8 +127,6 @@ class CareRoom : public ChildScreen {
   std::string hint_text() const;
   void refresh();
 
-  void draw(Canvas& canvas) const override;
-
  private:
   void show_member(int i);
 
@@ -138,7 +136,6 @@ class CareRoom : public ChildScreen {
   std::array<ProgressBar*, 4> bars_{};
   std::vector<std::pair<std::string, Button*>> tools_;
   bool refresh_queued_ = false;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the game state may outlive the room
 };
 
 }  // namespace tolvary

@@ -35,7 +35,7 @@ StyleBoxRef tile_box(bool selected) {
 }  // namespace
 
 void CreatureList::setup(Hud& hud) {
-  build_frame(hud, 1180, 8);
+  build_frame(hud, Frame(1180, 8));
   HBoxContainer* head = hbox(box_, 12, "Header");
   hud._label(head, "Mes créatures", 28)->size_flags_horizontal = Control::EXPAND_FILL;
   summary_ = hud._label(head, "", 18, GOLD, "Refuge_summary");
@@ -95,8 +95,8 @@ void CreatureList::refill_later() {
 }
 
 void CreatureList::fill() {
-  clear_children(list_);
-  clear_children(detail_);
+  clear_list(list_);
+  clear_list(detail_);
   GameState* game = hud_ ? hud_->game() : nullptr;
   if (!game) return;
   const CreatureBalance& bal = *game->tables.balance;

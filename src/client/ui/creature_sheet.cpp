@@ -47,7 +47,7 @@ Color to_color(const Rgb& c) {
 }  // namespace
 
 void CreatureSheet::setup(Hud& hud) {
-  build_frame(hud, 1000, 8);
+  build_frame(hud, Frame(1000, 8));
   HBoxContainer* head = hbox(box_, 16, "SheetHead");
   portrait_ = head->make_child<TextureRect>("SheetPortrait");
   portrait_->custom_minimum_size = {96, 96};
@@ -105,8 +105,8 @@ void CreatureSheet::open_sheet(std::shared_ptr<CreatureState> c) {
                   (c->parent_a_uuid.empty() ? "fondatrice (sans parents connus)" : "née au refuge") +
                   mutation_part(*c));
 
-  clear_children(traits_);
-  clear_children(family_);
+  clear_list(traits_);
+  clear_list(family_);
   if (sp) {
     const Weaknesses w = BattleEngine::weaknesses(bal, *sp);
     std::vector<std::string> moves;

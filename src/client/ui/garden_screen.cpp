@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "base/strings.h"
-#include "client/ui/screen_util.h"
 #include "rules/core/game_state.h"
 
 namespace tolvary {
@@ -19,16 +18,15 @@ std::string short_crop_name(const std::string& name) {
 
 }  // namespace
 
-GardenScreen::GardenScreen(std::string name) : OverlayScreen(std::move(name)) {}
+GardenScreen::GardenScreen(std::string name) : OverlayBase(std::move(name)) {}
 
 void GardenScreen::setup(Hud& hud) {
-  hud_ = &hud;
-  Hud::Overlay o = build_overlay(hud, "GardenPanel", 760, 10);
-  hud._label(o.box, "Potager", 30, Hud::TEXT, "Garden_title")
+  build_frame(hud, Frame(760).named("GardenPanel").fitting_view());
+  hud._label(box_, "Potager", 30, Hud::TEXT, "Garden_title")
       ->set_horizontal_alignment(Label::HAlign::Center);
-  plots_ = o.box->make_child<VBoxContainer>("Garden_plots");
+  plots_ = box_->make_child<VBoxContainer>("Garden_plots");
   plots_->add_theme_constant_override("separation", 8);
-  auto* row = o.box->make_child<HBoxContainer>("Garden_buttons");
+  auto* row = box_->make_child<HBoxContainer>("Garden_buttons");
   row->add_theme_constant_override("separation", 12);
   row->set_alignment(BoxContainer::Alignment::Center);
   harvest_ = hud._action_button(row, "Rien à récolter", [this] {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "client/ui/screen_util.h"
+#include "client/ui/overlay_base.h"
 
 namespace tolvary {
 
-class GardenScreen : public OverlayScreen {
+class GardenScreen : public OverlayBase {
  public:
   explicit GardenScreen(std::string name = "GardenScreen");
   void setup(Hud& hud) override;
@@ -22,7 +22,6 @@ class GardenScreen : public OverlayScreen {
   std::string garden_label() const;
 
  private:
-  Hud* hud_ = nullptr;
   VBoxContainer* plots_ = nullptr;
   Button* harvest_ = nullptr;
 };

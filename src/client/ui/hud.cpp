@@ -128,18 +128,25 @@ Control* Hud::_spacer(Node* parent) {
 }
 
 Hud::Overlay Hud::_overlay(Node* parent, const std::string& name, double panel_min_width, int gap) {
+  auto* root = named(parent, std::make_unique<ColorRect>("Overlay"), name);
+  root->color = DIM;
+  Overlay o = _overlay_frame(*root, panel_min_width, gap);
+  o.root = root;
+  return o;
+}
+
+Hud::Overlay Hud::_overlay_frame(Control& root, double panel_min_width, std::optional<int> gap,
+                                 const std::string& panel_name) {
+  root.set_anchors_preset(Control::Preset::FullRect);
+  root.mouse_filter = Control::MouseFilter::Stop;
+  root.hide();
   Overlay o{};
-  o.root = named(parent, std::make_unique<ColorRect>("Overlay"), name);
-  o.root->color = DIM;
-  o.root->set_anchors_preset(Control::Preset::FullRect);
-  o.root->mouse_filter = Control::MouseFilter::Stop;
-  o.root->hide();
-  o.center = o.root->make_child<CenterContainer>("Center");
+  o.center = root.make_child<CenterContainer>("Center");
   o.center->set_anchors_preset(Control::Preset::FullRect);
-  o.panel = _panel(o.center);
+  o.panel = _panel(o.center, PANEL_BG, panel_name);
   o.panel->custom_minimum_size = {panel_min_width, 0};
   o.box = o.panel->make_child<VBoxContainer>("Box");
-  o.box->add_theme_constant_override("separation", gap);
+  if (gap) o.box->add_theme_constant_override("separation", *gap);
   return o;
 }
 

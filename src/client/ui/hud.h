@@ -7,8 +7,9 @@
 //
 // Overlay screens all have one shape (`_overlay`): a full-screen dimming rectangle that
 // takes every touch, a centring container in it, one panel in that, and a vertical box with
-// the content. A screen opens and closes by showing and hiding the rectangle; `fit_panels`
-// scales the centring container down when the panel would not fit the view.
+// the content. A screen opens and closes by showing and hiding the rectangle (or itself, when
+// the screen is that layer: OverlayBase, overlay_base.h); `fit_panels` scales the centring
+// container down when the panel would not fit the view.
 //
 // Child screens (`ChildScreen`) are made by their constructor, then `setup(hud)` builds them
 // hidden from the kit; the Hud adds them as its children and gives them the theme once
@@ -18,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,12 @@ class Hud : public CanvasLayer {
     VBoxContainer* box;
   };
   Overlay _overlay(Node* parent, const std::string& name, double panel_min_width, int gap = 10);
+  // The same shape inside `root` itself (the rectangle above, or a screen that draws its own
+  // dimming): it fills its parent, takes every touch and is hidden. The panel is named
+  // `panel_name` (the kit's "Panel" when empty); without a gap the box keeps the theme's
+  // separation. Answers the parts, `root` left null.
+  Overlay _overlay_frame(Control& root, double panel_min_width, std::optional<int> gap = 10,
+                         const std::string& panel_name = "");
   // The tint of `_panel`'s frame for a background colour.
   static Color panel_tint(Color background);
 

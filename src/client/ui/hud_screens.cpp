@@ -17,7 +17,7 @@ namespace tolvary {
 
 PlaceholderScreen::PlaceholderScreen(std::string name, std::string title, double panel_width,
                                      bool hides_world_hud)
-    : ChildScreen(std::move(name)),
+    : OverlayBase(std::move(name)),
       title_(std::move(title)),
       panel_width_(panel_width),
       hides_world_hud_(hides_world_hud) {}
@@ -33,23 +33,10 @@ void PlaceholderScreen::close() {
 }
 
 void PlaceholderScreen::setup(Hud& hud) {
-  hud_ = &hud;
-  set_anchors_preset(Preset::FullRect);
-  mouse_filter = MouseFilter::Stop;
-  auto* center = make_child<CenterContainer>("Center");
-  center->set_anchors_preset(Preset::FullRect);
-  PanelContainer* panel = hud._panel(center);
-  panel->custom_minimum_size = {panel_width_, 0};
-  auto* box = panel->make_child<VBoxContainer>("Box");
-  box->add_theme_constant_override("separation", 10);
-  hud._label(box, title_, 30)->set_horizontal_alignment(Label::HAlign::Center);
-  hud._action_button(box, "Fermer", [this] { close(); }, name() + "_close")
+  build_frame(hud, Frame(panel_width_));
+  hud._label(box_, title_, 30)->set_horizontal_alignment(Label::HAlign::Center);
+  hud._action_button(box_, "Fermer", [this] { close(); }, name() + "_close")
       ->size_flags_horizontal = SHRINK_CENTER;
-  hide();
-}
-
-void PlaceholderScreen::draw(Canvas& canvas) const {
-  canvas.draw_rect({{0, 0}, size}, Hud::DIM);
 }
 
 namespace {

@@ -8,27 +8,25 @@
 #include <memory>
 #include <string>
 
-#include "client/ui/hud.h"
+#include "client/ui/overlay_base.h"
 
 namespace tolvary {
 
 // Stands in for a screen not built yet: the overlay shape with a title and "Fermer". One
 // that stands for the hub (`hides_world_hud`) turns the world HUD off while open, as the
 // pet home does.
-class PlaceholderScreen : public ChildScreen {
+class PlaceholderScreen : public OverlayBase {
  public:
   PlaceholderScreen(std::string name, std::string title, double panel_width,
                     bool hides_world_hud = false);
   void setup(Hud& hud) override;
   void open() override;
   void close();
-  void draw(Canvas& canvas) const override;
 
  private:
   std::string title_;
   double panel_width_;
   bool hides_world_hud_;
-  Hud* hud_ = nullptr;
 };
 
 struct HudScreens {

@@ -1,32 +1,47 @@
 #include "client/ui/overlay_base.h"
 
+#include <algorithm>
+
 #include "client/creature/art_pickers.h"
 #include "engine/canvas.h"
+#include "engine/scene_tree.h"
 #include "rules/creature/species_data.h"
 
 namespace tolvary {
 
-void OverlayBase::draw(Canvas& canvas) const { canvas.draw_rect({{0, 0}, size}, Hud::DIM); }
+void OverlayBase::draw(Canvas& canvas) const { canvas.draw_rect({{0, 0}, size}, dim_); }
 
-void OverlayBase::build_frame(Hud& hud, double panel_min_width, int gap) {
+void OverlayBase::build_frame(Hud& hud, const Frame& frame) {
   hud_ = &hud;
-  set_anchors_preset(Preset::FullRect);
-  mouse_filter = MouseFilter::Stop;
-  center_ = make_child<CenterContainer>("Center");
-  center_->set_anchors_preset(Preset::FullRect);
-  panel_ = hud._panel(center_);
-  panel_->custom_minimum_size = {panel_min_width, 0};
-  box_ = vbox(panel_, gap, "Box");
-  hide();
+  dim_ = frame.dim;
+  fits_view_ = frame.fits_view;
+  width_ = frame.min_width;
+  const Hud::Overlay o = hud._overlay_frame(*this, frame.min_width, frame.gap, frame.panel_name);
+  center_ = o.center;
+  panel_ = o.panel;
+  box_ = o.box;
 }
 
-void OverlayBase::clear_children(Node* parent) {
-  while (parent->child_count() > 0) {
-    dropped_.push_back(parent->remove_child(parent->child(parent->child_count() - 1)));
+void OverlayBase::show_overlay() {
+  if (fits_view_ && panel_ && tree()) {
+    const double fit = std::min(width_, tree()->view_size().x - 24);
+    if (panel_->custom_minimum_size.x != fit) {
+      panel_->custom_minimum_size.x = fit;
+      panel_->update_minimum_size();
+    }
   }
-  if (!dropped_.empty()) {
-    call_deferred([this] { dropped_.clear(); });
+  show();
+}
+
+void clear_list(Node* list) {
+  if (list->child_count() == 0) return;
+  auto gone = std::make_shared<std::vector<std::unique_ptr<Node>>>();
+  while (list->child_count() > 0) {
+    Node* last = list->child(list->child_count() - 1);
+    if (auto* item = dynamic_cast<CanvasItem*>(last)) item->hide();
+    gone->push_back(list->remove_child(last));
   }
+  if (SceneTree* tree = list->tree()) tree->call_deferred([gone] { gone->clear(); });
 }
 
 HBoxContainer* hbox(Node* parent, int gap, const std::string& name) {

@@ -16,21 +16,20 @@ using panel_colors::GOLD;
 using panel_colors::LAVENDER;
 }  // namespace
 
-TradePanel::TradePanel(std::string name) : OverlayScreen(std::move(name)) {}
+TradePanel::TradePanel(std::string name) : OverlayBase(std::move(name)) {}
 
 void TradePanel::setup(Hud& hud) {
-  hud_ = &hud;
-  Hud::Overlay o = build_overlay(hud, "Trade_panel", 700, 12);
-  title_ = hud._label(o.box, "Échange", 30, Hud::TEXT, "Trade_title");
+  build_frame(hud, Frame(700, 12).named("Trade_panel").fitting_view());
+  title_ = hud._label(box_, "Échange", 30, Hud::TEXT, "Trade_title");
   title_->set_horizontal_alignment(Label::HAlign::Center);
-  hud._label(o.box, "Ta proposition (une créature de ton refuge) :", 20, LAVENDER);
-  mine_ = o.box->make_child<OptionButton>("Trade_mine");
+  hud._label(box_, "Ta proposition (une créature de ton refuge) :", 20, LAVENDER);
+  mine_ = box_->make_child<OptionButton>("Trade_mine");
   mine_->custom_minimum_size = {640, 56};
   mine_->size_flags_horizontal = SHRINK_BEGIN;
   mine_->item_selected.connect([this](int) {
     if (!filling_) send_offer();
   });
-  auto* row = o.box->make_child<HBoxContainer>("Trade_item_row");
+  auto* row = box_->make_child<HBoxContainer>("Trade_item_row");
   row->add_theme_constant_override("separation", 10);
   item_ = row->make_child<OptionButton>("Trade_item");
   item_->custom_minimum_size = {380, 56};
@@ -51,14 +50,14 @@ void TradePanel::setup(Hud& hud) {
   quantity_label_->set_horizontal_alignment(Label::HAlign::Center);
   quantity_label_->size_flags_vertical = SHRINK_CENTER;
   hud._debug_button(row, "+", [step] { step(1); }, "Trade_more");
-  hud._label(o.box, "Sa proposition :", 20, LAVENDER);
-  theirs_ = hud._label(o.box, "Rien pour l'instant.", 20, GOLD, "Trade_theirs");
+  hud._label(box_, "Sa proposition :", 20, LAVENDER);
+  theirs_ = hud._label(box_, "Rien pour l'instant.", 20, GOLD, "Trade_theirs");
   theirs_->set_autowrap(true);
   theirs_->custom_minimum_size = {640, 0};
-  status_ = hud._label(o.box, "", 18, LAVENDER, "Trade_status");
+  status_ = hud._label(box_, "", 18, LAVENDER, "Trade_status");
   status_->set_autowrap(true);
   status_->custom_minimum_size = {640, 0};
-  auto* buttons = o.box->make_child<HBoxContainer>("Trade_buttons");
+  auto* buttons = box_->make_child<HBoxContainer>("Trade_buttons");
   buttons->add_theme_constant_override("separation", 16);
   buttons->set_alignment(BoxContainer::Alignment::Center);
   accept_ = hud._action_button(buttons, "Accepter", [this] {

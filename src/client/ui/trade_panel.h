@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "client/ui/screen_util.h"
+#include "client/ui/overlay_base.h"
 #include "net/protocol/records.h"
 
 namespace tolvary {
@@ -16,7 +16,7 @@ class ActSender;
 class OptionButton;
 struct EconomyBalance;
 
-class TradePanel : public OverlayScreen {
+class TradePanel : public OverlayBase {
  public:
   explicit TradePanel(std::string name = "TradePanel");
   void setup(Hud& hud) override;
@@ -37,7 +37,6 @@ class TradePanel : public OverlayScreen {
   void set_quantity(int64_t n);
   int64_t bag_count(const std::string& item) const;
 
-  Hud* hud_ = nullptr;
   Label* title_ = nullptr;
   OptionButton* mine_ = nullptr;
   OptionButton* item_ = nullptr;

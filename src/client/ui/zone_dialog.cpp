@@ -26,7 +26,7 @@ std::string display_of(const GameState& game, const std::string& id) {
 // --- Zone dialog ---
 
 void ZoneDialog::setup(Hud& hud) {
-  build_frame(hud, 980, 10);
+  build_frame(hud, Frame(980));
   title_ = hud._label(box_, "", 26, Hud::TEXT, "Zone_title");
   Label* help = hud._label(box_,
                            "Les créatures en pension vivent dans la zone de leur élément : "
@@ -42,7 +42,7 @@ void ZoneDialog::setup(Hud& hud) {
 void ZoneDialog::open_zone(int slot) {
   slot_ = slot;
   show();
-  clear_children(elements_);
+  clear_list(elements_);
   GameState* game = hud_ ? hud_->game() : nullptr;
   if (!game) return;
   const CreatureBalance& bal = *game->tables.balance;
@@ -66,7 +66,7 @@ void ZoneDialog::open_zone(int slot) {
 // --- Collection ---
 
 void CollectionScreen::setup(Hud& hud) {
-  build_frame(hud, 620, 10);
+  build_frame(hud, Frame(620));
   HBoxContainer* head = hbox(box_, 12, "CollectionHead");
   hud._label(head, "Ma collection", 30)->size_flags_horizontal = Control::EXPAND_FILL;
   summary_ = hud._label(head, "", 22, GOLD, "Collection_summary");
@@ -94,7 +94,7 @@ std::string CollectionScreen::hybrid_parents(const GameState& game, const std::s
 }
 
 void CollectionScreen::refresh_collection() {
-  clear_children(rows_);
+  clear_list(rows_);
   GameState* game = hud_ ? hud_->game() : nullptr;
   if (!game) return;
   int discovered_count = 0;

@@ -18,7 +18,7 @@ struct PropTable {
   std::map<std::string, Prop::Kind> catalog;
 };
 
-const PropTable& table() {
+const PropTable& prop_table() {
   static const PropTable t = [] {
     PropTable out;
     const std::optional<Json> doc = read_json_resource(PROPS_TABLE);
@@ -47,10 +47,10 @@ const PropTable& table() {
 }  // namespace
 
 const std::map<std::string, std::string>& Prop::SHEETS() {
-  return table().sheets;
+  return prop_table().sheets;
 }
 const std::map<std::string, Prop::Kind>& Prop::CATALOG() {
-  return table().catalog;
+  return prop_table().catalog;
 }
 
 std::string Prop::node_name(const std::string& kind) {

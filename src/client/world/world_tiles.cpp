@@ -23,7 +23,7 @@ Vec2i read_pair(const Json& v) {
   return {int(to_int(v[0], -1, 0, 1 << 20)), int(to_int(v[1], -1, 0, 1 << 20))};
 }
 
-const GroundTable& table() {
+const GroundTable& ground_table() {
   static const GroundTable t = [] {
     GroundTable out;
     const std::optional<Json> doc = read_json_resource(GROUND_TABLE);
@@ -46,13 +46,13 @@ const GroundTable& table() {
 }  // namespace
 
 const std::vector<WorldTiles::GrassTile>& WorldTiles::GRASS_TILES() {
-  return table().grass;
+  return ground_table().grass;
 }
 const std::map<std::string, Vec2i>& WorldTiles::PATH() {
-  return table().path;
+  return ground_table().path;
 }
 const std::string& WorldTiles::ATLAS() {
-  return table().atlas;
+  return ground_table().atlas;
 }
 
 std::shared_ptr<TileSet> WorldTiles::tileset() {
