@@ -126,6 +126,10 @@ class SdlCanvas final : public Canvas {
     SDL_SetTextureAlphaMod(pic->texture, Color::to8(color.a));
     const int x = int(std::round(at.x)), y = int(std::round(at.y));
     const SDL_Rect dst{x, y, int(std::round(pic->w * scale)), int(std::round(pic->h * scale))};
+    // Shrunk text is filtered: a nearest copy would drop whole columns of the one-pixel
+    // strokes and leave it unreadable. At its size or larger it stays sharp.
+    SDL_SetTextureScaleMode(pic->texture,
+                            dst.w < pic->w ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_RenderCopy(r_, pic->texture, nullptr, &dst);
   }
 
@@ -619,6 +623,9 @@ class SdlDisplay final : public Display {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     const SDL_Rect box = letterbox();
+    // A window smaller than the view (the desktop's default) shrinks the frame filtered, so
+    // thin strokes and outlines thin out instead of vanishing; a larger one keeps pixels sharp.
+    SDL_SetTextureScaleMode(target_, box.w < view_w_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_RenderCopy(renderer_, target_, nullptr, &box);
     SDL_RenderPresent(renderer_);
   }

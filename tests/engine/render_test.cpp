@@ -223,5 +223,36 @@ TEST(RenderTest, HeadlessSceneWithTilesSpritesAndTextIsWrittenAsPng) {
   EXPECT_GT(outline, 100);
 }
 
+// Text drawn smaller than its size keeps every stroke: the one-pixel bars of "|" would fall
+// between the sampled columns of a nearest-neighbour copy and vanish.
+TEST(RenderTest, ShrunkTextKeepsItsThinStrokes) {
+  auto display = open_headless();
+  ASSERT_TRUE(display);
+  const std::string bars = "||||||||";
+  SceneTree tree;
+  for (int i = 0; i < 4; ++i) {
+    auto* text = tree.root()->make_child<Node2D>("Text" + std::to_string(i));
+    text->position = {10.0 + i * 0.25, 20.0 + 40 * i};  // several phases of the sampling
+    text->scale = {0.5, 0.5};
+    text->on_draw = [&bars](Canvas& c) {
+      c.draw_text(default_font(), {0, 0}, bars, 16, Color::white());
+    };
+  }
+  display->render(tree, Color::black());
+  const Image shot = display->screenshot();
+  const int width = int(default_font().measure(bars, 16).x / 2) + 4;
+  for (int i = 0; i < 4; ++i) {
+    int runs = 0;
+    bool inked = false;
+    for (int x = 8; x < 10 + width; ++x) {
+      bool any = false;
+      for (int y = 20 + 40 * i; y < 32 + 40 * i; ++y) any = any || rgb_at(shot, x, y).r > 40;
+      if (any && !inked) ++runs;
+      inked = any;
+    }
+    EXPECT_EQ(runs, int(bars.size())) << "row " << i;
+  }
+}
+
 }  // namespace
 }  // namespace tolvary
