@@ -4,63 +4,34 @@
 
 namespace tolvary {
 
+// Each kind sets only its own fields; the rest keep their defaults.
 InputEvent InputEvent::key_event(Key k, bool down, bool repeat) {
-  InputEvent e;
-  e.type = Type::Key;
-  e.key = k;
-  e.pressed = down;
-  e.echo = repeat;
-  return e;
+  return {.type = Type::Key, .key = k, .pressed = down, .echo = repeat};
 }
 
 InputEvent InputEvent::touch(Vec2 at, bool down, int finger) {
-  InputEvent e;
-  e.type = Type::Touch;
-  e.position = at;
-  e.pressed = down;
-  e.index = finger;
-  return e;
+  return {.type = Type::Touch, .pressed = down, .index = finger, .position = at};
 }
 
 InputEvent InputEvent::drag(Vec2 at, Vec2 motion, int finger) {
-  InputEvent e;
-  e.type = Type::Drag;
-  e.position = at;
-  e.relative = motion;
-  e.index = finger;
-  e.pressed = true;
-  return e;
+  return {.type = Type::Drag, .pressed = true, .index = finger, .position = at, .relative = motion};
 }
 
 InputEvent InputEvent::typed(std::string characters) {
-  InputEvent e;
-  e.type = Type::Text;
-  e.text = std::move(characters);
-  return e;
+  return {.type = Type::Text, .text = std::move(characters)};
 }
 
-InputEvent InputEvent::hover(Vec2 at) {
-  InputEvent e;
-  e.type = Type::Hover;
-  e.position = at;
-  return e;
-}
+InputEvent InputEvent::hover(Vec2 at) { return {.type = Type::Hover, .position = at}; }
 
 InputEvent InputEvent::wheel(Vec2 at, double notches) {
-  InputEvent e;
-  e.type = Type::Wheel;
-  e.position = at;
-  e.relative = {0, notches};
-  return e;
+  return {.type = Type::Wheel, .position = at, .relative = {0, notches}};
 }
 
 InputEvent InputEvent::action(std::string name, bool down, double strength) {
-  InputEvent e;
-  e.type = Type::Action;
-  e.text = std::move(name);
-  e.pressed = down;
-  e.strength = down ? std::clamp(strength, 0.0, 1.0) : 0.0;
-  return e;
+  return {.type = Type::Action,
+          .pressed = down,
+          .text = std::move(name),
+          .strength = down ? std::clamp(strength, 0.0, 1.0) : 0.0};
 }
 
 Input::Input() {

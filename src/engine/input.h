@@ -94,10 +94,10 @@ struct InputEvent {
   bool echo = false;
   // Touch / Drag: finger index (0 for the mouse), position on the canvas, motion.
   int index = 0;
-  Vec2 position;
-  Vec2 relative;
+  Vec2 position{};
+  Vec2 relative{};
   // Text: typed characters (UTF-8). Action: the action's name, with pressed and strength.
-  std::string text;
+  std::string text{};
   double strength = 1.0;
 
   static InputEvent key_event(Key k, bool down, bool repeat = false);
