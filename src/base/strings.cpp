@@ -25,26 +25,6 @@ std::string strf(const char* fmt, ...) {
   return out;
 }
 
-namespace {
-
-// Byte length of the well-formed UTF-8 character starting at s[i], or 0 when malformed.
-size_t utf8_char_len(std::string_view s, size_t i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  size_t n;
-  if (c < 0x80) return 1;
-  if ((c & 0xE0) == 0xC0 && c >= 0xC2) n = 2;
-  else if ((c & 0xF0) == 0xE0) n = 3;
-  else if ((c & 0xF8) == 0xF0 && c <= 0xF4) n = 4;
-  else return 0;
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-  }
-  return n;
-}
-
-}  // namespace
-
 size_t utf8_strict_char_len(std::string_view s, size_t i) {
   if (i >= s.size()) return 0;
   const auto b = static_cast<unsigned char>(s[i]);
@@ -84,7 +64,7 @@ bool utf8_strict(std::string_view s) {
 size_t utf8_length(std::string_view s) {
   size_t count = 0;
   for (size_t i = 0; i < s.size();) {
-    const size_t n = utf8_char_len(s, i);
+    const size_t n = utf8_strict_char_len(s, i);
     i += n == 0 ? 1 : n;
     ++count;
   }
@@ -95,7 +75,7 @@ std::string utf8_cut(std::string_view s, size_t max_chars) {
   size_t i = 0;
   size_t count = 0;
   while (i < s.size() && count < max_chars) {
-    const size_t n = utf8_char_len(s, i);
+    const size_t n = utf8_strict_char_len(s, i);
     i += n == 0 ? 1 : n;
     ++count;
   }
@@ -106,7 +86,7 @@ std::string utf8_sanitize(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
-    const size_t n = utf8_char_len(s, i);
+    const size_t n = utf8_strict_char_len(s, i);
     if (n == 0) {
       ++i;
       continue;

@@ -3,34 +3,11 @@
 #include <array>
 #include <cmath>
 
+#include "base/strings.h"
+
 namespace tolvary {
 
 namespace {
-
-// Length of the valid UTF-8 sequence starting at s[i] (RFC 3629: no overlong forms, no
-// surrogates, nothing past U+10FFFF), or 0 when the bytes there are not one.
-size_t utf8_sequence(std::string_view s, size_t i) {
-  const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b = at(i);
-  const size_t left = s.size() - i;
-  const auto cont = [&](size_t k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-    return at(i + k) >= lo && at(i + k) <= hi;
-  };
-  if (b >= 0xC2 && b <= 0xDF) return left >= 2 && cont(1) ? 2 : 0;
-  if (b >= 0xE0 && b <= 0xEF) {
-    if (left < 3) return 0;
-    const unsigned char lo = b == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char hi = b == 0xED ? 0x9F : 0xBF;
-    return cont(1, lo, hi) && cont(2) ? 3 : 0;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    if (left < 4) return 0;
-    const unsigned char lo = b == 0xF0 ? 0x90 : 0x80;
-    const unsigned char hi = b == 0xF4 ? 0x8F : 0xBF;
-    return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
-  }
-  return 0;
-}
 
 constexpr char HEX[] = "0123456789abcdef";
 
@@ -168,7 +145,7 @@ void SaveWriter::text(std::string_view s) {
   // is not valid UTF-8 is rare and goes through nlohmann's own replacement.
   size_t n = 0;
   for (size_t i = 0; i < s.size(); i += n) {
-    n = static_cast<unsigned char>(s[i]) < 0x80 ? 1 : utf8_sequence(s, i);
+    n = static_cast<unsigned char>(s[i]) < 0x80 ? 1 : utf8_strict_char_len(s, i);
     if (n == 0) {
       out_ += Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace);
       return;
