@@ -48,7 +48,9 @@ void simulation_pass(benchmark::State& state, bool needy) {
 
 }  // namespace
 
-static void BM_SimulationPass100After24h(benchmark::State& state) { simulation_pass(state, false); }
+static void BM_SimulationPass100After24h(benchmark::State& state) {
+  simulation_pass(state, false);
+}
 BENCHMARK(BM_SimulationPass100After24h)->Unit(benchmark::kMicrosecond);
 
 static void BM_SimulationPass100After24hLowNeeds(benchmark::State& state) {

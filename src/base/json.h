@@ -31,7 +31,9 @@ constexpr size_t JSON_MAX_DEPTH = 128;
 std::optional<Json> parse_json(std::string_view text, size_t max_depth = JSON_MAX_DEPTH);
 // The JSON library takes a NUL byte for the end of the text, so whatever follows one would be
 // dropped unseen. A NUL is never valid in JSON text: every reader refuses a text holding one.
-inline bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+inline bool holds_nul(std::string_view text) {
+  return text.find('\0') != std::string_view::npos;
+}
 // True when no list or object of the text lies more than max_depth levels deep; brackets
 // inside texts do not count. Checked on the raw text, before anything is built from it.
 bool nesting_within(std::string_view text, size_t max_depth);
@@ -63,6 +65,10 @@ double read_real(const Json& obj, std::string_view key, double def, double lo = 
 bool read_bool(const Json& obj, std::string_view key, bool def);
 std::string read_text(const Json& obj, std::string_view key, const std::string& def = "",
                       size_t max_chars = NO_CUT);
+// An integer kept in an int: read_int within the int's range.
+inline int read_int32(const Json& obj, std::string_view key, int def, int64_t lo = INT32_LO) {
+  return static_cast<int>(read_int(obj, key, def, lo, INT32_HI));
+}
 // The list / object under key, or an empty one when missing or of another type.
 const Json& read_list(const Json& obj, std::string_view key);
 const Json& read_object(const Json& obj, std::string_view key);

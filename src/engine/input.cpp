@@ -21,7 +21,9 @@ InputEvent InputEvent::typed(std::string characters) {
   return {.type = Type::Text, .text = std::move(characters)};
 }
 
-InputEvent InputEvent::hover(Vec2 at) { return {.type = Type::Hover, .position = at}; }
+InputEvent InputEvent::hover(Vec2 at) {
+  return {.type = Type::Hover, .position = at};
+}
 
 InputEvent InputEvent::wheel(Vec2 at, double notches) {
   return {.type = Type::Wheel, .position = at, .relative = {0, notches}};

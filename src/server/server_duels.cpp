@@ -19,7 +19,6 @@ PvpMsg pvp_msg(const PvpRoom& room, std::string state) {
   return m;
 }
 
-
 void close_room(std::vector<std::shared_ptr<PvpRoom>>& duels, PvpRoom& room) {
   room.state = RoomState::DONE;
   for (int side = 0; side < 2; ++side) {

@@ -22,7 +22,6 @@ Json records_of(const std::vector<CreaturePtr>& creatures) {
   return list;
 }
 
-
 // The wild creature the player faces at a spot of their place now, or a refusal.
 struct WildCheck {
   std::string refusal;

@@ -81,7 +81,10 @@ TEST(Strings, Utf8AndParsing) {
   EXPECT_EQ(utf8_sanitize("a\xc3" "b"), "ab");
   // What is not strict UTF-8 is dropped, not kept as if it were a character: an overlong '/'
   // or a surrogate would make the JSON writer throw.
-  EXPECT_EQ(utf8_sanitize("a\xe0\x80\xaf" "b\xed\xa0\x80" "c\xf4\x90\x80\x80"), "abc");
+  EXPECT_EQ(utf8_sanitize("a\xe0\x80\xaf"
+                          "b\xed\xa0\x80"
+                          "c\xf4\x90\x80\x80"),
+            "abc");
   EXPECT_EQ(utf8_length("\xed\xa0\x80"), 3u);  // three stray bytes
   // Strict UTF-8: the shortest form only, no surrogates, nothing past U+10FFFF, nothing cut.
   EXPECT_TRUE(utf8_strict("été ♥ \xf0\x9f\x90\xb1 \xf4\x8f\xbf\xbf"));

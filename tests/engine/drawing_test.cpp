@@ -149,18 +149,20 @@ TEST(DrawingTest, CoverageOfRegions) {
     Rect2 visible;
     bool opaque;
   } cases[] = {
-      {{0, 0, 8, 6}, {2, 1, 5, 4}, false},  // the whole picture
-      {{2, 1, 3, 3}, {2, 1, 3, 3}, true},   // the block alone
-      {{3, 2, 1, 1}, {3, 2, 1, 1}, true},   // one pixel of it
-      {{0, 0, 2, 6}, {0, 0, 0, 0}, false},  // a blank column
+      {{0, 0, 8, 6}, {2, 1, 5, 4}, false},    // the whole picture
+      {{2, 1, 3, 3}, {2, 1, 3, 3}, true},     // the block alone
+      {{3, 2, 1, 1}, {3, 2, 1, 1}, true},     // one pixel of it
+      {{0, 0, 2, 6}, {0, 0, 0, 0}, false},    // a blank column
       {{4, 0, 10, 10}, {4, 1, 3, 4}, false},  // past the edges: cut to the picture
-      {{6, 4, 1, 1}, {6, 4, 1, 1}, false},  // faint: visible, not opaque
-      {{2, 1, 3, 4}, {2, 1, 3, 3}, false},  // the block and a blank row under it
+      {{6, 4, 1, 1}, {6, 4, 1, 1}, false},    // faint: visible, not opaque
+      {{2, 1, 3, 4}, {2, 1, 3, 3}, false},    // the block and a blank row under it
   };
   for (const Case& c : cases) {
     const Texture::Coverage& got = tex.coverage(c.region);
-    EXPECT_EQ(got.visible.position, c.visible.position) << c.region.position.x << "," << c.region.position.y;
-    EXPECT_EQ(got.visible.size, c.visible.size) << c.region.position.x << "," << c.region.position.y;
+    EXPECT_EQ(got.visible.position, c.visible.position)
+        << c.region.position.x << "," << c.region.position.y;
+    EXPECT_EQ(got.visible.size, c.visible.size)
+        << c.region.position.x << "," << c.region.position.y;
     EXPECT_EQ(got.opaque, c.opaque) << c.region.position.x << "," << c.region.position.y;
   }
   // A wholly opaque picture: every part of it is opaque, and a filled picture keeps its fill.

@@ -16,7 +16,6 @@ namespace tolvary {
 
 namespace {
 
-
 const std::string& glyph_for(const std::string& action) {
   static const std::string play = "♪", clean = "✦", heart = "♥";
   if (action == "play") return play;
@@ -143,7 +142,8 @@ void Companion::physics_process(double dt) {
   if (mode == Mode::SLEEP && rest) {
     // 1. To bed.
     const Vec2 to = rest->global_position() - global_position();
-    if (to.length() / WorldTiles::TILE > 0.3) wanted = to.normalized() * (walk_speed * WorldTiles::TILE);
+    if (to.length() / WorldTiles::TILE > 0.3)
+      wanted = to.normalized() * (walk_speed * WorldTiles::TILE);
   } else if ((mode == Mode::FOLLOW || mode == Mode::IDLE) && t) {
     // 2. Following, with the teleport when left far behind.
     Vec2 to = t->global_position() - global_position();
@@ -161,7 +161,8 @@ void Companion::physics_process(double dt) {
       mode = Mode::IDLE;
     }
     if (mode == Mode::FOLLOW)
-      wanted = to.normalized() * ((d > catch_up_distance ? run_speed : walk_speed) * WorldTiles::TILE);
+      wanted =
+          to.normalized() * ((d > catch_up_distance ? run_speed : walk_speed) * WorldTiles::TILE);
     if (to.length() > 0.01) facing_ = to.normalized();
   }
   // 4. Eased velocity.
@@ -242,10 +243,11 @@ void TeamFollower::physics_process(double dt) {
     const Vec2 to = t->global_position() - global_position();
     const double d = to.length() / WorldTiles::TILE;
     if (d > teleport_distance) {
-      set_global_position(t->global_position() - to.normalized() * (follow_distance * WorldTiles::TILE));
+      set_global_position(t->global_position() -
+                          to.normalized() * (follow_distance * WorldTiles::TILE));
     } else if (d > follow_distance) {
-      wanted =
-          to.normalized() * (walk_speed * std::clamp((d - follow_distance) * 1.5, 0.4, 1.4) * WorldTiles::TILE);
+      wanted = to.normalized() *
+               (walk_speed * std::clamp((d - follow_distance) * 1.5, 0.4, 1.4) * WorldTiles::TILE);
     }
   }
   velocity = wanted;

@@ -201,7 +201,8 @@ void WildCreature::think(double dt) {
   if (p) {
     offset = p->global_position() - global_position();
     d = offset.length() / WorldTiles::TILE;
-    if (auto* body = dynamic_cast<CharacterBody2D*>(p)) pspeed = body->velocity.length() / WorldTiles::TILE;
+    if (auto* body = dynamic_cast<CharacterBody2D*>(p))
+      pspeed = body->velocity.length() / WorldTiles::TILE;
   }
   // 3. Taming: stand, facing the player.
   if (taming) {
@@ -231,7 +232,8 @@ void WildCreature::think(double dt) {
     case Mood::FLEE: {
       Vec2 dir = p && offset.length() > 0.01 ? (-offset).normalized() : Vec2{0, -1};
       const Vec2 to_home = home_ - position;
-      if (to_home.length() / WorldTiles::TILE > 1.6 * home_radius) dir = (dir + to_home.normalized()).normalized();
+      if (to_home.length() / WorldTiles::TILE > 1.6 * home_radius)
+        dir = (dir + to_home.normalized()).normalized();
       wanted = dir * (flee_speed * WorldTiles::TILE);
       break;
     }

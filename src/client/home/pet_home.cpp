@@ -696,7 +696,8 @@ void PetHome::open_gift() {
   home_action("home_gift", Json{{"gift", "daily"}}, [this](const ActResult& r) {
     if (!r.ok) return;
     burst(to_screen(GIFT_AT - Vec2{0, 5}), 10, 80, -120, -40, 1.2);
-    if (hud) hud->toast(strf("Un cadeau ! +%lld pièces", static_cast<long long>(r.int_at("coins"))));
+    if (hud)
+      hud->toast(strf("Un cadeau ! +%lld pièces", static_cast<long long>(r.int_at("coins"))));
     GameAudio::play("bonus");
   });
 }
@@ -1060,10 +1061,9 @@ void PetHome::do_trick(HomePet& pet, const std::string& trick) {
   home_action("trick", Json{{"uuid", pet.state->creature_uuid}, {"trick", trick}},
               [this, alive, nick, name, trick](const ActResult& r) {
                 if (r.bool_at("learned")) {
-                  char buf[256];
-                  std::snprintf(buf, sizeof buf, "%s a appris « %s » !", nick.c_str(),
-                                (name.empty() ? trick : name).c_str());
-                  if (hud) hud->toast(buf);
+                  if (hud)
+                    hud->toast(strf("%s a appris « %s » !", nick.c_str(),
+                                    (name.empty() ? trick : name).c_str()));
                   GameAudio::play("success");
                 } else if (r.ok) {
                   GameState* g2 = game();
@@ -1152,10 +1152,8 @@ void PetHome::step_visitor(double dt) {
   if (pleased && g->tips_left() > 0) {
     home_action("home_gift", Json{{"gift", "visitor"}}, [this, name](const ActResult& r) {
       if (!r.ok || !hud) return;
-      char buf[256];
-      std::snprintf(buf, sizeof buf, "%s est reparti tout content et t'a laissé %lld pièces.",
-                    name.c_str(), static_cast<long long>(r.int_at("coins")));
-      hud->toast(buf);
+      hud->toast(strf("%s est reparti tout content et t'a laissé %lld pièces.", name.c_str(),
+                      static_cast<long long>(r.int_at("coins"))));
     });
   }
 }
@@ -1636,21 +1634,19 @@ void PetHome::build_shop_cells() {
     l->set_horizontal_alignment(Label::HAlign::Center);
     const std::string key = id;
     const std::string shown = rec.name;
-    Button* b = hud->_action_button(cell, strf("%lld pièces", static_cast<long long>(rec.price)),
-                                    [this, key, shown] {
-                                      if (busy) return;
-                                      busy = true;
-                                      home_action("decor_buy", Json{{"id", key}}, [this, shown](const ActResult& r) {
-                                        busy = false;
-                                        if (!r.ok) return;
-                                        char buf[256];
-                                        std::snprintf(buf, sizeof buf, "%s acheté ! Pose-le avec « Décorer ».",
-                                                      shown.c_str());
-                                        if (hud) hud->toast(buf);
-                                        fill_shop();
-                                      });
-                                    },
-                                    "Buy_" + id);
+    Button* b = hud->_action_button(
+        cell, strf("%lld pièces", static_cast<long long>(rec.price)),
+        [this, key, shown] {
+          if (busy) return;
+          busy = true;
+          home_action("decor_buy", Json{{"id", key}}, [this, shown](const ActResult& r) {
+            busy = false;
+            if (!r.ok) return;
+            if (hud) hud->toast(strf("%s acheté ! Pose-le avec « Décorer ».", shown.c_str()));
+            fill_shop();
+          });
+        },
+        "Buy_" + id);
     b->custom_minimum_size = {160, 52};
     b->set_font_size(16);
   }

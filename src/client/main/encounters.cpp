@@ -75,7 +75,6 @@ uint32_t seconds_part(double utc) {
   return static_cast<uint32_t>(static_cast<int64_t>(std::clamp(utc, 0.0, 4.0e9)));
 }
 
-
 std::vector<CreatureState> records_of(const Json& list) {
   std::vector<CreatureState> out;
   if (!list.is_array()) return out;
@@ -182,7 +181,7 @@ void Encounters::open_taming_view(WildCreature& creature, double progress, bool 
 }
 
 Task<Encounters::WildStart> Encounters::ask_wild_start(Handle<WildCreature> creature,
-                                                      std::string kind, Json args) {
+                                                       std::string kind, Json args) {
   OnlineSession* link = scene_.online_session();
   WildCreature* c = creature.get();
   if (!link || !c) {
@@ -310,9 +309,8 @@ bool Encounters::start_battle(WildCreature* target) {
 }
 
 Task<void> Encounters::online_battle(Handle<WildCreature> creature) {
-  Task<WildStart> asked =
-      ask_wild_start(std::move(creature), "battle_start",
-                     one_key("rules", BattleEngine::RULES_LATEST));
+  Task<WildStart> asked = ask_wild_start(std::move(creature), "battle_start",
+                                         one_key("rules", BattleEngine::RULES_LATEST));
   const WildStart start = co_await asked;
   WildCreature* c = start.creature;
   if (!c) co_return;

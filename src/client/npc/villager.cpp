@@ -12,9 +12,6 @@
 
 namespace tolvary {
 
-namespace {
-}
-
 Villager::Villager(std::string name) : CharacterBody2D(std::move(name)) {
   collision_layer = 2;
   collision_mask = 1;

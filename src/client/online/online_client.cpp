@@ -11,6 +11,7 @@
 #include "engine/platform.h"
 #include "engine/scene_tree.h"
 #include "net/http_auth.h"
+#include "net/protocol/errors.h"
 #include "net/protocol/ids.h"
 #include "rules/core/game_state.h"
 
@@ -19,7 +20,6 @@ namespace tolvary {
 namespace {
 
 constexpr const char* TEXT_UNREACHABLE = "Serveur injoignable : vérifie ta connexion.";
-constexpr const char* TEXT_SESSION_REFUSED = "Session refusée : reconnecte-toi.";
 
 // The e-mail rule of the registration form.
 bool mail_acceptable(const std::string& mail) {
@@ -215,7 +215,8 @@ Task<bool> OnlineClient::login(std::string mail, std::string password) {
   if (busy) co_return false;
   const Handle<OnlineClient> self = handle<OnlineClient>();
   const Json body = {{"email", mail}, {"password", password}};
-  Task<std::optional<ApiReply>> call = busy_call("Connexion…", call_api("POST", "/sessions", body), 200);
+  Task<std::optional<ApiReply>> call =
+      busy_call("Connexion…", call_api("POST", "/sessions", body), 200);
   const std::optional<ApiReply> reply = co_await call;
   if (!reply) co_return false;
   const std::string given = read_text(reply->data, "token");
@@ -278,7 +279,6 @@ Task<bool> OnlineClient::upload(bool force) {
                     static_cast<long long>(online)));
     co_return false;
   }
-  busy = true;  // while the save is put together, as during the calls
   const int64_t base = (force || (revision < 0 && online == 0)) ? online : revision;
   const Json save = parse_json(game_.export_save_text()).value_or(Json::object());
   const Json body = {{"op_id", make_save_op_id()}, {"base_revision", base}, {"data", save}};

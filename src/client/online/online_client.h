@@ -93,9 +93,9 @@ class OnlineClient : public Node {
   void read_account_file();
   void write_account_file();
   void forget_session();
-  // Runs an account call with the client busy and `status` shown (unless ""). Answers the reply once the
-  // client is free again; nothing when the client went meanwhile, or when the reply's status
-  // is not `expected` (0: any), whose error is then shown.
+  // Runs an account call with the client busy and `status` shown (unless ""). Answers the reply
+  // once the client is free again; nothing when the client went meanwhile, or when the reply's
+  // status is not `expected` (0: any), whose error is then shown.
   Task<std::optional<ApiReply>> busy_call(std::string status, Task<ApiReply> call, int expected);
   Task<void> revision_update();
   Task<void> finish_before_close(std::shared_ptr<void> hold);

@@ -24,7 +24,6 @@ constexpr const char* TEXT_DISCONNECTED = "Déconnecté du serveur de jeu.";
 constexpr const char* TEXT_GAME_UNREACHABLE = "Serveur de jeu injoignable.";
 constexpr const char* TEXT_CONNECTING = "Connexion au serveur de jeu…";
 constexpr const char* TEXT_RECONNECTING_STATUS = "Reconnexion au serveur de jeu…";
-constexpr const char* TEXT_GAME_SESSION_REFUSED = "Session refusée : reconnecte-toi.";
 
 std::string fill(const std::string& pattern, const std::string& value) {
   const size_t at = pattern.find("%s");
@@ -83,7 +82,7 @@ bool OnlineSession::join(const std::string& token) {
   if (!bearer_token_ok(token)) {
     // Never put a malformed token into a hello; the server would refuse it anyway.
     want_ = false;
-    set_status(TEXT_GAME_SESSION_REFUSED);
+    set_status(TEXT_SESSION_REFUSED);
     return false;
   }
   token_ = token;

@@ -55,7 +55,8 @@ void Player::physics_process(double dt) {
   Vec2 input;
   if (tree()) input = tree()->input().get_vector("move_left", "move_right", "move_up", "move_down");
   if (input.length() > 1) input = input.normalized();
-  velocity = move_toward(velocity, input * (speed * WorldTiles::TILE), acceleration * WorldTiles::TILE * dt);
+  velocity = move_toward(velocity, input * (speed * WorldTiles::TILE),
+                         acceleration * WorldTiles::TILE * dt);
   move_and_slide(dt);
   if (input.length() > 0.1) facing = input.normalized();
   const double v = speed_tiles();

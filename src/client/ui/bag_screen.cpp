@@ -16,17 +16,21 @@ BagScreen::BagScreen(std::string name) : OverlayBase(std::move(name)) {}
 
 void BagScreen::setup(Hud& hud) {
   build_frame(hud, Frame(520).named("BagPanel").fitting_view());
-  hud._label(box_, "Sac", 30, Hud::TEXT, "Bag_title")->set_horizontal_alignment(Label::HAlign::Center);
+  hud._label(box_, "Sac", 30, Hud::TEXT, "Bag_title")
+      ->set_horizontal_alignment(Label::HAlign::Center);
   items_ = box_->make_child<VBoxContainer>("Bag_items");
   items_->add_theme_constant_override("separation", 6);
-  cook_ = hud._action_button(box_, "", [this] { hud_->cook_requested.emit(TREAT_RECIPE); }, "Bag_cook");
+  cook_ = hud._action_button(
+      box_, "", [this] { hud_->cook_requested.emit(TREAT_RECIPE); }, "Bag_cook");
   cook_->custom_minimum_size = {480, 60};
   recipes_ = box_->make_child<VBoxContainer>("Bag_recipes");
   recipes_->add_theme_constant_override("separation", 10);
-  remedy_ = hud._action_button(box_, "", [this] { hud_->remedy_requested.emit(remedy_uuid_); }, "Bag_remedy");
+  remedy_ = hud._action_button(
+      box_, "", [this] { hud_->remedy_requested.emit(remedy_uuid_); }, "Bag_remedy");
   remedy_->custom_minimum_size = {480, 60};
-  hud._action_button(box_, "Fermer", [this] { close(); }, "Bag_close")->size_flags_horizontal =
-      SHRINK_CENTER;
+  hud._action_button(
+         box_, "Fermer", [this] { close(); }, "Bag_close")
+      ->size_flags_horizontal = SHRINK_CENTER;
   if (GameState* g = hud.game())
     g->inventory_changed.connect_tracked(life(), [this] {
       if (visible) refresh_bag();

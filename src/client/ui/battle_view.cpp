@@ -4,8 +4,8 @@
 
 #include "base/strings.h"
 #include "client/ui/hud.h"
-#include "client/ui/panel_colors.h"
 #include "client/ui/overlay_base.h"
+#include "client/ui/panel_colors.h"
 #include "client/ui/touch_joystick.h"
 #include "client/ui/ui_skin.h"
 #include "engine/button.h"

@@ -359,7 +359,8 @@ void CareRoom::setup(Hud& h) {
   }
   h._action_button(row, "Fermer", [this] { hide(); }, "Care_close")->custom_minimum_size = {170, 84};
 
-  if (GameState* gs = h.game()) gs->companion_changed.connect_tracked(alive_, [this] { refresh(); });
+  if (GameState* gs = h.game())
+    gs->companion_changed.connect_tracked(alive_, [this] { refresh(); });
 }
 
 void CareRoom::open(const std::string& uuid) {

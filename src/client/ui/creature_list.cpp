@@ -124,9 +124,10 @@ void CreatureList::fill() {
   const int pages = std::max<int>(1, (static_cast<int>(boarders.size()) + REFUGE_PAGE - 1) / REFUGE_PAGE);
   page_ = std::clamp(page_, 0, pages - 1);
   HBoxContainer* pager = hbox(list_, 8, "PensionRow");
-  Label* pension = hud_->_label(pager, strf("Pension (%lld) · le refuge s'en occupe",
-                                                  static_cast<long long>(boarders.size())),
-                                18, MINT, "Refuge_pension");
+  Label* pension = hud_->_label(
+      pager,
+      strf("Pension (%lld) · le refuge s'en occupe", static_cast<long long>(boarders.size())), 18,
+      MINT, "Refuge_pension");
   pension->size_flags_horizontal = Control::EXPAND_FILL;
   pension->size_flags_vertical = Control::SHRINK_CENTER;
   if (pages > 1) {

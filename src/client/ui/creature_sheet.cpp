@@ -18,7 +18,6 @@ namespace {
 using panel_colors::GOLD;
 using panel_colors::LAVENDER;
 
-
 std::string locus_label(std::string_view locus) {
   const LocusInfo* info = Genetics::find_locus(locus);
   return info ? std::string(info->label) : std::string(locus);
@@ -115,10 +114,10 @@ void CreatureSheet::open_sheet(std::shared_ptr<CreatureState> c) {
       moves.push_back(it != bal.moves.end() && !it->second.name.empty() ? it->second.name : id);
     }
     Label* fight = hud_->_label(traits_,
-                                "Types : " + join(sp->affinities, " / ") + " · craint : " +
-                                    join(w.weak, ", ", "rien") + " · résiste : " +
-                                    join(w.resist, ", ", "rien") + "\nCompétences : " +
-                                    join(moves, ", ", "aucune"),
+                                "Types : " + join(sp->affinities, " / ") +
+                                    " · craint : " + join(w.weak, ", ", "rien") +
+                                    " · résiste : " + join(w.resist, ", ", "rien") +
+                                    "\nCompétences : " + join(moves, ", ", "aucune"),
                                 17, GOLD, "Sheet_fight");
     fight->set_autowrap(true);
     fight->custom_minimum_size = {380, 0};

@@ -35,7 +35,8 @@ void PlaceholderScreen::close() {
 void PlaceholderScreen::setup(Hud& hud) {
   build_frame(hud, Frame(panel_width_));
   hud._label(box_, title_, 30)->set_horizontal_alignment(Label::HAlign::Center);
-  hud._action_button(box_, "Fermer", [this] { close(); }, name() + "_close")
+  hud._action_button(
+         box_, "Fermer", [this] { close(); }, name() + "_close")
       ->size_flags_horizontal = SHRINK_CENTER;
 }
 

@@ -9,7 +9,9 @@
 
 namespace tolvary {
 
-void OverlayBase::draw(Canvas& canvas) const { canvas.draw_rect({{0, 0}, size}, dim_); }
+void OverlayBase::draw(Canvas& canvas) const {
+  canvas.draw_rect({{0, 0}, size}, dim_);
+}
 
 void OverlayBase::build_frame(Hud& hud, const Frame& frame) {
   hud_ = &hud;

@@ -1,8 +1,8 @@
 #include "client/ui/trade_panel.h"
-#include "client/ui/panel_colors.h"
 
 #include "base/strings.h"
 #include "client/online/act_sender.h"
+#include "client/ui/panel_colors.h"
 #include "engine/option_button.h"
 #include "net/protocol/server_messages.h"
 #include "rules/core/game_state.h"

@@ -1,8 +1,8 @@
 #include "client/ui/zone_dialog.h"
-#include "client/ui/panel_colors.h"
 
 #include <cmath>
 
+#include "client/ui/panel_colors.h"
 #include "engine/scroll_container.h"
 #include "rules/core/game_state.h"
 #include "rules/creature/species_catalog.h"

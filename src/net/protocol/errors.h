@@ -29,6 +29,9 @@ enum class ClientFate {
   STAY_CONNECTED,  // the connection stays open
 };
 
+// A session token refused, by the account service or the game server: the player logs in again.
+inline constexpr const char* TEXT_SESSION_REFUSED = "Session refusée : reconnecte-toi.";
+
 // Seconds a client waits before trying a full server again.
 constexpr double SERVER_FULL_DELAY = 30.0;
 

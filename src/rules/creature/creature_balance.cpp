@@ -1,13 +1,10 @@
 #include "rules/creature/creature_balance.h"
 
-#include <limits>
-
 #include "rules/table_file.h"
 
 namespace tolvary {
 
 namespace {
-
 
 std::vector<std::string> texts_of(const Json& list) {
   std::vector<std::string> out;
@@ -66,9 +63,8 @@ void read_nested(CreatureBalance& b, const Json& d) {
     b.battle_outcomes.clear();
     for (const auto& [outcome, effects] : v->items()) {
       if (!effects.is_object()) continue;
-      b.battle_outcomes[outcome] = {
-          deltas_of(effects, "experience"),
-          static_cast<int>(read_int(effects, "experience", 0, INT32_LO, INT32_HI))};
+      b.battle_outcomes[outcome] = {deltas_of(effects, "experience"),
+                                    read_int32(effects, "experience", 0)};
     }
   }
   if (const Json* v = object_at(d, "moves")) {
@@ -101,8 +97,8 @@ double CreatureBalance::floor_of(std::string_view need) const {
 CreatureBalance CreatureBalance::from_dict(const Json& d) {
   CreatureBalance b;
 #define TOLVARY_REAL(field) b.field = read_real(d, #field, b.field)
-#define TOLVARY_INT(field) b.field = static_cast<int>(read_int(d, #field, b.field, INT32_LO, INT32_HI))
-#define TOLVARY_COUNT(field) b.field = static_cast<int>(read_int(d, #field, b.field, 0, INT32_HI))
+#define TOLVARY_INT(field) b.field = read_int32(d, #field, b.field)
+#define TOLVARY_COUNT(field) b.field = read_int32(d, #field, b.field, 0)
   // Both spans are walked hour by hour (an online gap is never capped): a year at most keeps a
   // bad value, with a far-off moment from a save, from stalling the simulation.
   b.offline_cap_hours = read_real(d, "offline_cap_hours", b.offline_cap_hours, 0.0, 8760.0);
@@ -148,7 +144,7 @@ CreatureBalance CreatureBalance::from_dict(const Json& d) {
   TOLVARY_REAL(bond_bonus_max);
   TOLVARY_COUNT(battle_turn_limit);
   TOLVARY_REAL(level_xp_step);
-  b.level_max = static_cast<int>(read_int(d, "level_max", b.level_max, 1, INT32_HI));
+  b.level_max = read_int32(d, "level_max", b.level_max, 1);
   TOLVARY_REAL(level_stat_bonus);
   TOLVARY_REAL(level_talent_bonus);
   TOLVARY_REAL(breeding_min_health);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "base/random.h"
 #include "rules/creature/species_data.h"
@@ -10,11 +9,6 @@
 namespace tolvary {
 
 namespace {
-
-
-int read_int32(const Json& obj, std::string_view key, int def) {
-  return static_cast<int>(read_int(obj, key, def, INT32_LO, INT32_HI));
-}
 
 // "ancestors" maps uuid -> generation distance: text keys, integer values; entries whose value
 // is no number are dropped.

@@ -1,12 +1,10 @@
 #include "rules/creature/species_data.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace tolvary {
 
 namespace {
-
 
 // A list of texts; a missing key or a value that is no list keeps the default, and entries
 // that are no scalar are dropped.
@@ -135,10 +133,10 @@ SpeciesData SpeciesData::from_dict(const Json& d) {
     s.taming_difficulty = difficulty;
   }
 
-  s.base_hp = static_cast<int>(read_int(d, "base_hp", s.base_hp, INT32_LO, INT32_HI));
-  s.attack = static_cast<int>(read_int(d, "attack", s.attack, INT32_LO, INT32_HI));
-  s.defense = static_cast<int>(read_int(d, "defense", s.defense, INT32_LO, INT32_HI));
-  s.speed = static_cast<int>(read_int(d, "speed", s.speed, INT32_LO, INT32_HI));
+  s.base_hp = read_int32(d, "base_hp", s.base_hp);
+  s.attack = read_int32(d, "attack", s.attack);
+  s.defense = read_int32(d, "defense", s.defense);
+  s.speed = read_int32(d, "speed", s.speed);
   s.talent_name = read_text(d, "talent_name", s.talent_name);
   s.talent_affinity = read_text(d, "talent_affinity", s.talent_affinity);
   s.moves = read_texts(d, "moves", s.moves);

@@ -13,8 +13,8 @@
 namespace tolvary {
 namespace {
 
-using testing::WorldGame;
 using test::T;
+using testing::WorldGame;
 
 struct Scene {
   Harness h;

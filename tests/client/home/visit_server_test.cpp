@@ -48,8 +48,8 @@ class VisitServerTest : public ::testing::Test, public LoopbackGame {
     for (size_t i = 1; i < species.size(); ++i) ASSERT_TRUE(p.game->tame(species[i]));
     PetHome::mark_hatched(*p.game, p.game->companion->creature_uuid);
     const std::string token = fake_account(name, *p.game);
-    p.session = h_.root()->make_child<OnlineSession>(p.game.get(),
-                                                     std::vector<std::string>{"--server-url=" + ws_url()});
+    p.session = h_.root()->make_child<OnlineSession>(
+        p.game.get(), std::vector<std::string>{"--server-url=" + ws_url()});
     p.hud = static_cast<Hud*>(h_.root()->add_child(std::make_unique<Hud>(p.game.get())));
     p.home = p.hud->add_child_screen(std::make_unique<PetHome>());
     p.hud->move_child(p.home, 0);

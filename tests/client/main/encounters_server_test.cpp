@@ -55,7 +55,8 @@ TEST_F(DuelServerTest, AChallengedPlayerDuelsToTheEnd) {
   other_game = std::make_unique<GameState>(clock, GameTables::load());
   other_game->persist = false;
   ASSERT_TRUE(other_game->adopt("mochi"));
-  other = h.root()->make_child<OnlineSession>(other_game.get(), std::vector<std::string>{"--server-url=" + ws_url()});
+  other = h.root()->make_child<OnlineSession>(other_game.get(),
+                                              std::vector<std::string>{"--server-url=" + ws_url()});
   other->pvp_updated.connect([this](const Json& m) { other_got.push_back(m); });
   int64_t alix = -1;
   other->players_updated.connect([&](const std::string&, const std::vector<PlayersEntry>& list) {

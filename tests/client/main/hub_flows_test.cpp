@@ -15,8 +15,8 @@
 #include "client/online/remote_players.h"
 #include "client/player/player.h"
 #include "client/ui/hud.h"
-#include "online_fixture.h"
 #include "net/protocol/client_messages.h"
+#include "online_fixture.h"
 #include "rules/core/game_state.h"
 
 namespace tolvary::testing {

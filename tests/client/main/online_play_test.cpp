@@ -369,11 +369,15 @@ TEST_F(OnlinePlayTest, TwoPlayersTradePlayVisitAndFindItAllAfterARestart) {
   }
   EXPECT_EQ(flow_of(alix_)->round_seed(), flow_of(bea_)->round_seed());
   EXPECT_NE(flow_of(alix_)->round_seed(), 0u);
-  ASSERT_TRUE(until([&] {
-    play(alix_);
-    play(bea_);
-    return alix_.h->is_visible("Minigame_result_box") && bea_.h->is_visible("Minigame_result_box");
-  }, 90, 1.0 / 30)) << ::testing::PrintToString(mg_log);
+  ASSERT_TRUE(until(
+      [&] {
+        play(alix_);
+        play(bea_);
+        return alix_.h->is_visible("Minigame_result_box") &&
+               bea_.h->is_visible("Minigame_result_box");
+      },
+      90, 1.0 / 30))
+      << ::testing::PrintToString(mg_log);
   pace_ = 1.0;
   // Both finished: the shared result compares the two scores on both sides.
   EXPECT_TRUE(until([&] { return !alix_.h->text("Minigame_compare").empty() &&

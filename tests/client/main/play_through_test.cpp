@@ -35,7 +35,8 @@ wait 1
 tap? Dialogue
 )";
 
-const std::string FIRST_RUN = std::string(R"(# A new player picks a starter and feeds it in the pet home.
+const std::string FIRST_RUN =
+    std::string(R"(# A new player picks a starter and feeds it in the pet home.
 until Launch_play
 tap Launch_play
 until Adopt_mochi
@@ -70,11 +71,13 @@ tap? Dialogue
 walk 0,-2 10 0.1
 wait 1
 tap Interact_button
-)") + TAME_BY_THE_BEST_ACTIONS + R"(walk 4,0 10 0.3
+)") +
+    TAME_BY_THE_BEST_ACTIONS + R"(walk 4,0 10 0.3
 wait 7
 tap? Dialogue
 tap? Interact_button
-)" + TAME_BY_THE_BEST_ACTIONS + R"(# Meals in the pet home (opened from the world) for the elder's quest.
+)" + TAME_BY_THE_BEST_ACTIONS +
+    R"(# Meals in the pet home (opened from the world) for the elder's quest.
 tap HomeButton
 wait 0.5
 advance 3
@@ -216,7 +219,8 @@ TEST(PlayThroughTest, AScriptLineThatCannotRunEndsTheRun) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   EXPECT_EQ(play(dir, "bad", "until Launch_play\n# a comment\n\ntap Nulle_part\nquit\n"), 3);
-  EXPECT_NE(file_text(dir / "bad.log").find("SCRIPT: ligne 4 : « Nulle_part » introuvable"), std::string::npos)
+  EXPECT_NE(file_text(dir / "bad.log").find("SCRIPT: ligne 4 : « Nulle_part » introuvable"),
+            std::string::npos)
       << file_text(dir / "bad.log");
 }
 

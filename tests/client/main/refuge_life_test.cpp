@@ -20,8 +20,8 @@
 #include "client/ui/creature_list.h"
 #include "client/ui/hud.h"
 #include "client/world/world_area.h"
-#include "online_fixture.h"
 #include "net/protocol/client_messages.h"
+#include "online_fixture.h"
 #include "rules/core/game_state.h"
 #include "rules/creature/species_catalog.h"
 

@@ -21,8 +21,8 @@
 namespace tolvary {
 namespace {
 
-using testing::WorldGame;
 using test::T;
+using testing::WorldGame;
 constexpr double STEP = 1.0 / 60.0;
 
 TEST(PlayerTest, WalksByActionStrengthWithItsAcceleration) {

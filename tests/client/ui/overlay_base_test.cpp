@@ -107,16 +107,21 @@ TEST(OverlayBaseTest, AListEmptiedFromAPressInItTakesTheSameNamesAtOnce) {
   size_t during_count = 99;
   std::string during_names;
   old_b = f.hud->_action_button(list, "B", {}, "Item_b")->handle<Button>();
-  old_a = f.hud->_action_button(list, "A", [&] {
-    clear_list(list);
-    during_count = list->child_count();
-    f.hud->_action_button(list, "A", {}, "Item_a");
-    f.hud->_action_button(list, "C", {}, "Item_c");
-    for (const auto& c : list->children()) during_names += c->name() + " ";
-    during_alive = old_a && old_b;
-    during_hidden = old_a && !old_a->visible && old_b && !old_b->visible;
-    during_detached = old_a && !old_a->parent() && old_b && !old_b->parent();
-  }, "Item_a")->handle<Button>();
+  old_a = f.hud
+              ->_action_button(
+                  list, "A",
+                  [&] {
+                    clear_list(list);
+                    during_count = list->child_count();
+                    f.hud->_action_button(list, "A", {}, "Item_a");
+                    f.hud->_action_button(list, "C", {}, "Item_c");
+                    for (const auto& c : list->children()) during_names += c->name() + " ";
+                    during_alive = old_a && old_b;
+                    during_hidden = old_a && !old_a->visible && old_b && !old_b->visible;
+                    during_detached = old_a && !old_a->parent() && old_b && !old_b->parent();
+                  },
+                  "Item_a")
+              ->handle<Button>();
   f.h.step_frames(1);
   ASSERT_TRUE(f.h.tap("Item_a")) << f.h.last_error();
   EXPECT_EQ(during_count, 0u);

@@ -16,7 +16,6 @@ namespace {
 
 using tolvary::testing::GOLDEN;
 
-
 const char* const COMPANION =
     R"("companion": {"creature_uuid": "c-1", "species_id": "lumeli", "nickname": "Lumi"})";
 

@@ -13,7 +13,6 @@ namespace {
 
 using tolvary::testing::read_all;
 
-
 // Records, in order, the signals that the exchange operations emit.
 struct SignalTrace {
   std::vector<std::string> seen;

@@ -17,8 +17,6 @@ namespace {
 using tolvary::testing::GOLDEN;
 using tolvary::testing::read_all;
 
-
-
 // A version-11 document around a companion record and extra keys.
 std::string document(const Json& companion, const Json& more = Json::object()) {
   Json doc = {{"save_version", 11}, {"companion", companion}};

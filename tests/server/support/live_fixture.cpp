@@ -1,13 +1,13 @@
 #include "server/support/live_fixture.h"
 
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "base/random.h"
 #include "base/strings.h"
-#include "server/support/test_system.h"
 #include "server/support/server_fixture.h"
+#include "server/support/test_system.h"
 
 namespace tolvary {
 
@@ -73,7 +73,9 @@ std::vector<std::string> LiveTest::server_lines() const {
   return all;
 }
 
-long LiveTest::server_rss_kib() const { return process_rss_kib(static_cast<int>(server_->pid())); }
+long LiveTest::server_rss_kib() const {
+  return process_rss_kib(static_cast<int>(server_->pid()));
+}
 
 LiveAccount LiveTest::new_account(const std::string& name) {
   LiveAccount a;

@@ -108,10 +108,10 @@ class LoopbackGame {
 
   Clock server_clock;
   std::unique_ptr<GameServer> server;
-  FakeAccounts* accounts = nullptr;               // with start_over_fake_accounts
+  FakeAccounts* accounts = nullptr;                 // with start_over_fake_accounts
   std::unique_ptr<ServiceProcess> account_service;  // with start_over_account_service
-  std::string api;                                // the service's address, "…/v1"
-  std::vector<std::string> server_lines;          // what the server logged
+  std::string api;                                  // the service's address, "…/v1"
+  std::vector<std::string> server_lines;            // what the server logged
   int wait_frames = 0;
 
  private:
